@@ -1,0 +1,25 @@
+#pragma once
+// The DOS file system on the image: directory location and variant, the
+// summary and listing, file extraction.
+#include <string>
+
+#include "image/image.h"
+
+namespace vorlip {
+
+// Last stage of AnalyseDisk: summary texts, sector numbering, Newdos/80
+// marker, then ShowDirectory.
+AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path);
+
+// Prints the summary and fills List1/List2; true when it ran to its end.
+bool ShowDirectory(State& s, Window& w);
+
+// Gathers the selected entry's file into filebuf[0 .. fpb-1].  A sector the
+// locator cannot find is a run-time failure.
+void CopyFileData(State& s, Window& w);
+
+// The name as the window shows a list text: the first space becomes "/",
+// every later space is dropped.
+std::string ShownName(const std::string& listText);
+
+}  // namespace vorlip

@@ -1,0 +1,102 @@
+#pragma once
+// Checked arithmetic for the record's 16- and 32-bit fields, and checked
+// access to its byte buffers and fixed tables.  Every operand is widened to
+// 64 bits first, so no operation here can overflow before it is checked.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "state/failure.h"
+
+namespace vorlip {
+
+using int16 = std::int16_t;
+using int32 = std::int32_t;
+using wide = long long;
+
+inline int16 Checked16(wide v) {
+  if (v < INT16_MIN || v > INT16_MAX) Fail("16-bit overflow (" + std::to_string(v) + ")");
+  return static_cast<int16>(v);
+}
+
+inline int32 Checked32(wide v) {
+  if (v < INT32_MIN || v > INT32_MAX) Fail("32-bit overflow (" + std::to_string(v) + ")");
+  return static_cast<int32>(v);
+}
+
+// A position as the record holds it (an integer field, or the double `fpa`)
+// turned into an index; anything that is not a whole number fails.
+template <class Position>
+wide WholeNumber(Position pos) {
+  if constexpr (std::is_floating_point_v<Position>) {
+    if (!std::isfinite(pos) || pos != std::floor(pos) || std::fabs(pos) > 9.0e15)
+      Fail("position is not a whole number");
+    return static_cast<wide>(pos);
+  } else {
+    return static_cast<wide>(pos);
+  }
+}
+
+// Fixed table with indexes 0 to N-1.
+template <class T, std::size_t N>
+class FixedTable {
+ public:
+  template <class Index>
+  T& at(Index i) { return values_[Check(WholeNumber(i))]; }
+  template <class Index>
+  const T& at(Index i) const { return values_[Check(WholeNumber(i))]; }
+  void Fill(T v) { values_.fill(v); }
+  static constexpr std::size_t size() { return N; }
+
+  const char* name = "table";
+
+ private:
+  std::size_t Check(wide i) const {
+    if (i < 0 || i >= static_cast<wide>(N))
+      Fail(std::string("index ") + std::to_string(i) + " outside " + name + " (0 to " +
+           std::to_string(N - 1) + ")");
+    return static_cast<std::size_t>(i);
+  }
+  std::array<T, N> values_{};
+};
+
+// Byte array with indexes 0 to size()-1 (for the image buffers, 0 to fileend).
+class ByteBuffer {
+ public:
+  explicit ByteBuffer(const char* bufferName) : name_(bufferName) {}
+
+  template <class Position>
+  std::uint8_t at(Position pos) const { return bytes_[Check(WholeNumber(pos), 1)]; }
+  template <class Position>
+  void set(Position pos, std::uint8_t value) { bytes_[Check(WholeNumber(pos), 1)] = value; }
+
+  // Start of `count` bytes beginning at `pos`, all of which must lie inside.
+  template <class Position>
+  const std::uint8_t* range(Position pos, wide count) const {
+    return bytes_.data() + Check(WholeNumber(pos), count);
+  }
+  template <class Position>
+  std::uint8_t* range(Position pos, wide count) {
+    return bytes_.data() + Check(WholeNumber(pos), count);
+  }
+
+  wide size() const { return static_cast<wide>(bytes_.size()); }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::size_t Check(wide pos, wide count) const {
+    if (pos < 0 || count < 0 || pos > size() - count)
+      Fail(std::string(pos < 0 ? "read before the start of " : "read past the end of ") + name_ +
+           " at offset " + std::to_string(pos < 0 || pos >= size() ? pos : size()));
+    return static_cast<std::size_t>(pos);
+  }
+  const char* name_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace vorlip

@@ -1,0 +1,91 @@
+#pragma once
+// The state record: everything known about the open image, under the names
+// the procedures share.  All zero and empty at start.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "state/checked.h"
+#include "state/sorted_list.h"
+
+namespace vorlip {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
+inline constexpr int kIdamTableSize = 31;    // entries 0 to 30
+inline constexpr int kExtentTableSize = 21;  // slots 0 to 20
+
+struct State {
+  State() {
+    secpertrk.name = "secpertrk";
+    trkstartsec.name = "trkstartsec";
+    idamptr.name = "idamptr";
+    extents.name = "extents";
+  }
+
+  // Image and buffers
+  ByteBuffer diskbuf{"diskbuf"};  // the image followed by one zero byte
+  int32 fileend = 0;
+  ByteBuffer filebuf{"filebuf"};
+  double fpa = 0;
+  double fpb = 0;
+
+  // Container and geometry
+  int16 jv1 = 0;
+  int16 dmkflag = 0;
+  std::string filetype;
+  int32 trkindex = 0;
+  int16 damindex = 0;
+  int16 tracks = 0;
+  int16 sides = 0;
+  int16 spt = 0;
+  FixedTable<int16, kTrackTableSize> secpertrk;
+  FixedTable<int16, kTrackTableSize> trkstartsec;
+  FixedTable<int16, kIdamTableSize> idamptr;
+  int16 dens = 0;
+  std::string dd;
+  std::string sda;
+  // Number of logical sectors the geometry found (JV1: 10 per track; JV3 and
+  // DMK: every sector the scan counted).  A logical number at or beyond it
+  // names no sector of this image.
+  int32 sectorcount = 0;
+
+  // Directory and DOS variant
+  int32 dirstartsec = 0;
+  int16 direndsec = 0;
+  int16 firstsecnum = 0;
+  int16 newdosflag = 0;
+  int16 spg = 0;
+  int16 spl = 0;
+  std::string spgaa;
+  std::string sptab;
+  std::string Disktype;
+
+  // Sector locator
+  int16 TrkToFind = 0;
+  int16 SideToFind = 0;
+  int16 SecToFind = 0;
+  int16 errflg = 0;
+  int16 datamarkDmk = 0;
+  int16 datamarkjv = 0;
+
+  // Listing and copying
+  int16 dirsec = 0;
+  int16 openflag = 0;
+  double secnum = 0;
+  FixedTable<int16, kExtentTableSize> extents;
+  std::string Copyfilename;
+  std::string Filename;
+
+  SortedList List1;  // item data: directory sector of the entry
+  SortedList List2;  // item data: entry number within that sector
+
+  // The image file, open only from OpenFile until loading has read it.
+  OpenedFile imagefile;
+};
+
+}  // namespace vorlip
