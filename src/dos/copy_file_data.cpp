@@ -1,0 +1,122 @@
+// File extraction: the selected entry's extents, followed into filebuf as
+// whole 256-byte sectors up to the entry's record count.
+//
+// Entry bytes: 5-12 name, 13-15 extension, 20-21 record count (sectors,
+// little-endian), from 22 extent pairs (T, X).  T is the extent's track, or on
+// Newdos/80 its allocation unit of `spl` sectors; X bits 7-5 the first
+// granule, bits 4-0 the granule count minus one.  After each pair, 0xFF ends
+// the list and 0xFE links to one extension entry (location byte: bits 4-0 its
+// directory sector from the first entry sector, bits 7-5 its slot).
+#include <algorithm>
+
+#include "dos/dos.h"
+
+namespace vorlip {
+
+namespace {
+
+constexpr int kEnd = 0xFF;
+constexpr int kLink = 0xFE;
+
+void LocateLogical(State& s, Window& w, int16 L) {
+  SplitLogicalSector(s, L);
+  FindSector(s, w);
+  if (s.errflg == 1) Fail("sector " + std::to_string(L) + " is not on the disk image");
+}
+
+class ExtentList {
+ public:
+  explicit ExtentList(State& s) : s_(s) {}
+
+  // Decodes the pairs from `pos` until a mark; returns the position of the
+  // mark that ended them.  `followLink`: a 0xFE mark ends the pairs too.
+  double Decode(double pos, bool followLink) {
+    if (s_.diskbuf.at(pos) == kEnd) return pos;  // an entry without extents
+    for (;;) {
+      DecodePair(s_.diskbuf.at(pos), s_.diskbuf.at(pos + 1));
+      pos += 2;
+      int mark = s_.diskbuf.at(pos);
+      if (mark == kEnd || (followLink && mark == kLink)) return pos;
+    }
+  }
+
+  int count() const { return slots_ / 2; }
+
+ private:
+  void DecodePair(int T, int X) {
+    wide base;
+    if (s_.newdosflag != 0) {
+      base = Checked16(static_cast<wide>(T) * s_.spl);
+      s_.spg = 5;
+    } else {
+      if (T >= s_.tracks) Fail("extent on track " + std::to_string(T) + ", beyond the image's last track");
+      base = s_.trkstartsec.at(T);
+      int perSide = s_.secpertrk.at(T);
+      if (perSide == 10) s_.spg = 5;
+      if (perSide == 18) s_.spg = 6;
+    }
+    int granule = (X & 0xE0) / 32;
+    int granules = (X & 0x1F) + 1;
+    int16 first = Checked16(base + granule * static_cast<wide>(s_.spg));
+    int16 last = Checked16(static_cast<wide>(first) + granules * static_cast<wide>(s_.spg) - 1);
+    s_.extents.at(slots_) = first;
+    s_.extents.at(slots_ + 1) = last;
+    slots_ += 2;
+  }
+
+  State& s_;
+  int slots_ = 0;
+};
+
+}  // namespace
+
+void CopyFileData(State& s, Window& w) {
+  s.fpb = 0;
+  s.dirsec = Checked16(WholeNumber(s.secnum));
+
+  LocateLogical(s, w, s.dirsec);
+  s.fpa += 32.0 * s.List2.ItemData(s.List1.ListIndex);
+  const double entry = s.fpa;
+
+  s.Copyfilename.clear();
+  for (int i = 5; i <= 15; ++i) {
+    if (i == 13) s.Copyfilename += '.';
+    int byte = s.diskbuf.at(entry + i);
+    if (byte != ' ') s.Copyfilename += static_cast<char>(byte);
+  }
+
+  int high = s.diskbuf.at(entry + 21);
+  if (high >= 0x80) Fail("record count beyond 32767");
+  const int records = s.diskbuf.at(entry + 20) + 256 * high;
+
+  ExtentList extents(s);
+  double mark = extents.Decode(entry + 22, true);
+  if (s.diskbuf.at(mark) == kLink) {
+    int location = s.diskbuf.at(mark + 1);
+    s.dirsec = Checked16(static_cast<wide>(s.dirstartsec) + 2 + (location & 0x1F));
+    LocateLogical(s, w, s.dirsec);
+    extents.Decode(s.fpa + 32 * ((location & 0xE0) / 32) + 22, false);
+  }
+
+  int copied = 0;
+  for (int e = 0; e < extents.count(); ++e) {
+    const int16 first = s.extents.at(2 * e), last = s.extents.at(2 * e + 1);
+    for (int sector = first; sector <= last; ++sector) {
+      if (sector < 0 || sector >= s.sectorcount)
+        Fail("sector " + std::to_string(sector) + " lies beyond the image's last sector");
+      LocateLogical(s, w, static_cast<int16>(sector));
+      const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
+      std::uint8_t* to = s.filebuf.range(s.fpb, 256);
+      std::copy(from, from + 256, to);
+      s.fpa += 256;
+      s.fpb += 256;
+      if (++copied == records) {
+        s.Filename = s.Copyfilename;
+        return;
+      }
+    }
+  }
+  s.Filename = s.Copyfilename;
+}
+
+}  // namespace vorlip

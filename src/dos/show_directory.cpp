@@ -1,0 +1,77 @@
+// The disk summary printed on the window and the listing of the directory:
+// 8 entries of 32 bytes per directory sector, status byte 0x00 or 0x90 for
+// an entry that is not listed, the name in bytes 5-12, the extension in 13-15.
+#include "dos/dos.h"
+
+namespace vorlip {
+
+namespace {
+
+std::string N(wide x) { return x >= 0 ? " " + std::to_string(x) : std::to_string(x); }
+
+void PrintSummary(State& s, Window& w) {
+  w.SetText(TextBox::Txtfiletype, s.filetype);
+  w.SetDrawColor(kBlack);
+  w.DrawRectangle(1200, 500, 8800, 680, SystemColour::ButtonFace);
+  w.SetDrawPosition(1300, 500);
+  if (s.jv1 != 1) s.spt = s.secpertrk.at(0);
+  int16 perCylinder = Checked16(s.sides * s.spt);
+  s.sptab = "  Sec/Cyl. =" + N(perCylinder) + " (" + N(s.spt) + " *" + N(s.sides) + ")";
+  s.Disktype = N(s.tracks) + " Track" + s.dd + s.sda + s.sptab + s.spgaa;
+  w.PrintText(s.Disktype);
+  w.SetDrawPosition(100, 450);
+  if (s.newdosflag == 1) {
+    w.SetDrawColor(kNewdosRed);
+    w.PrintText("Newdos/80");
+  }
+}
+
+bool IsDirectorySector(const State& s) {
+  if (s.errflg == 1) return false;
+  return s.datamarkjv == 32 || s.datamarkDmk == 0xF8 || s.datamarkDmk == 0xFA;
+}
+
+void ListEntries(State& s) {
+  for (int k = 0; k < 8; ++k) {
+    double entry = s.fpa + 32 * k;
+    int status = s.diskbuf.at(entry);
+    if (status == 0x00 || status == 0x90) continue;
+    const char* name = reinterpret_cast<const char*>(s.diskbuf.range(entry + 5, 11));
+    std::string text(name, 8);
+    text += ' ';
+    text.append(name + 8, 3);
+    s.List1.SetItemData(s.List1.AddItem(text), s.dirsec);
+    s.List2.SetItemData(s.List2.AddItem(text), k);
+  }
+}
+
+}  // namespace
+
+bool ShowDirectory(State& s, Window& w) {
+  PrintSummary(s, w);
+
+  if (s.jv1 != 1) {
+    s.damindex = s.trkindex == 6400 ? 44 : 24;
+    if (16 < s.fileend && s.dmkflag == 1) s.spt = static_cast<int16>(ReadPointerTable(s, 16, s.idamptr));
+  }
+
+  s.dirsec = Checked16(static_cast<wide>(s.dirstartsec) + 2);
+  if (s.jv1 == 1) s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + 9);
+  s.List1.Clear();
+  s.List2.Clear();
+
+  while (s.dirsec <= s.direndsec) {
+    if (s.jv1 == 1) {
+      s.fpa = 256.0 * s.dirsec;
+    } else {
+      SplitLogicalSector(s, s.dirsec);
+      FindSector(s, w);
+      if (!IsDirectorySector(s)) return false;
+    }
+    ListEntries(s);
+    s.dirsec = Checked16(s.dirsec + 1);
+  }
+  return true;
+}
+
+}  // namespace vorlip

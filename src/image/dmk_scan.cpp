@@ -1,0 +1,84 @@
+// DMK: a 16-byte header, then one record of `trkindex` bytes per track and
+// side.  Each record starts with a table of ID address mark offsets; the ID
+// field after the mark holds track, side and sector number, and the data
+// address mark follows `damindex` bytes after the ID mark (or one byte later).
+// Data mark 0xFB is an ordinary sector, 0xF8 and 0xFA carry the directory mark.
+#include <array>
+#include <cmath>
+
+#include "image/image.h"
+
+namespace vorlip {
+
+namespace {
+
+bool IsDataMark(int byte) { return byte == 0xF8 || byte == 0xFB || byte == 0xFA; }
+
+}  // namespace
+
+void ScanDmkGeometry(State& s) {
+  const wide L = s.trkindex;
+
+  // First record and side detection: each of the first ten records is
+  // searched at the offsets of its own pointer table.
+  s.spt = static_cast<int16>(ReadPointerTable(s, 16, s.idamptr));
+  const int firstCount = s.spt;
+  s.sides = 1;
+  FixedTable<int16, kIdamTableSize> table;
+  table.name = "idamptr";
+  for (int r = 0; r < 10; ++r) {
+    wide start = 16 + r * L;
+    int count = ReadPointerTable(s, start, table);
+    for (int j = 0; j < count; ++j)
+      if (s.diskbuf.at(start + table.at(j) + 2) == 1) s.sides = 2;
+  }
+
+  double cylinders = std::nearbyint(static_cast<double>(s.fileend) / static_cast<double>(s.sides * L));
+  if (cylinders > 81) Fail("DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks");
+  s.tracks = static_cast<int16>(cylinders);
+  for (int t = 0; t < s.tracks; ++t) s.secpertrk.at(t) = static_cast<int16>(firstCount);
+
+  // Sector scan, records in file order, sectors in pointer-table order.
+  std::array<bool, kTrackTableSize> written{};
+  int n = 0, b = 0, p = 0, previousSide = 250, m = 0, markedSide = -1, lowest = 30;
+  for (wide start = 16; start < s.fileend; start += L) {
+    int c = ReadPointerTable(s, start, s.idamptr);
+    s.spt = static_cast<int16>(c);
+    for (int k = 0; k < c; ++k) {
+      wide P = start + s.diskbuf.at(start + 2 * k) + 256 * (s.diskbuf.at(start + 2 * k + 1) & 0x7F);
+      int t = s.diskbuf.at(P + 1);
+      int side = s.diskbuf.at(P + 2);
+      int x = s.diskbuf.at(P + 3);
+      int mark = s.diskbuf.at(P + s.damindex);
+      if (!IsDataMark(mark)) mark = s.diskbuf.at(P + s.damindex + 1);
+      if (t > p) {
+        p = t;
+        b = n;
+        s.trkstartsec.at(t) = Checked16(n);
+        written[static_cast<std::size_t>(t)] = true;
+      }
+      if (side != previousSide) b = n;
+      if (mark == 0xF8 || mark == 0xFA) {
+        ++m;
+        if (markedSide < 0) markedSide = side;
+        if (x < lowest && side == markedSide) {
+          s.dirstartsec = Checked32(b + x);
+          lowest = x;
+        }
+      }
+      n = Checked16(n + 1);
+      p = t;
+      previousSide = side;
+    }
+  }
+  // Unformatted records at the end hold no sectors: their tracks start where
+  // the sectors ended, so every logical number lands on the track that holds it.
+  for (int t = p < 1 ? 1 : p; t < s.tracks; ++t)
+    if (!written[static_cast<std::size_t>(t)]) s.trkstartsec.at(t) = static_cast<int16>(n);
+
+  s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
+  s.sectorcount = n;
+  s.filetype = "DMK";
+}
+
+}  // namespace vorlip

@@ -1,0 +1,61 @@
+#include "image/image.h"
+#include "state/commands.h"
+
+namespace vorlip {
+
+Container IdentifyImage(State& s, Window& w) {
+  const ByteBuffer& b = s.diskbuf;
+  if (b.at(0) != 0x00) s.jv1 = 0;
+  if (b.at(1) != 0xFE) s.jv1 = 0;
+  if (b.at(2) != 0x11) s.jv1 = 0;
+  if (s.jv1 == 1) return Container::JV1;
+
+  s.trkindex = b.at(2) + 256 * b.at(3);
+  s.spg = 5;
+  if (s.trkindex == 6400) {
+    s.dmkflag = 1;
+    s.dens = 2;
+    s.spg = 6;
+    s.damindex = 44;
+  }
+  if (s.trkindex == 3264) {
+    s.dmkflag = 1;
+    s.dens = 1;
+    s.spg = 5;
+    s.damindex = 24;
+  }
+  if (s.dmkflag == 1) {
+    if (b.at(12) == 0x78 && b.at(13) == 0x56 && b.at(14) == 0x34 && b.at(15) == 0x12) {
+      w.ShowMessage(messages::RealDisk());
+      return Container::Rejected;
+    }
+    return Container::DMK;
+  }
+  if (b.at(3) != b.at(0) || b.at(6) != b.at(0) || b.at(9) != b.at(0)) {
+    w.ShowMessage(messages::NoHeader());
+    return Container::Rejected;
+  }
+  return Container::JV3;
+}
+
+void SetJv1Geometry(State& s) {
+  s.dens = 1;
+  s.dmkflag = 0;
+  s.sides = 1;
+  s.spt = 10;
+  // Whole 2,560-byte tracks in the file, never fewer than 40 nor more than 81.
+  wide whole = static_cast<wide>(s.fileend) / 2560;
+  s.tracks = static_cast<int16>(whole < 40 ? 40 : whole > 81 ? 81 : whole);
+  for (int t = 0; t < s.tracks; ++t) {
+    s.secpertrk.at(t) = 10;
+    s.trkstartsec.at(t) = Checked16(10 * t);
+  }
+  s.sectorcount = 10 * s.tracks;
+  s.dirstartsec = 170;
+  s.direndsec = 179;
+  s.dd = "   S/Density";
+  s.sda = "  S/Sided";
+  s.filetype = "JV1";
+}
+
+}  // namespace vorlip

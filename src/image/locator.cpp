@@ -1,0 +1,110 @@
+// The sector locator: from TrkToFind, SideToFind and SecToFind, the offset
+// of the sector's first data byte in fpa, errflg 1 when it is not there, and
+// the data mark it carries.
+#include "image/image.h"
+#include "state/commands.h"
+
+namespace vorlip {
+
+void SplitLogicalSector(State& s, int16 L) {
+  int t = s.tracks;
+  for (int i = 0; i < s.tracks; ++i)
+    if (L < s.trkstartsec.at(i)) {
+      t = i;
+      break;
+    }
+  int previous = t - 1;
+  s.TrkToFind = Checked16(previous);
+  s.SecToFind = Checked16(L - s.trkstartsec.at(previous));
+  s.SideToFind = 0;
+  if (s.SecToFind >= s.secpertrk.at(previous)) {
+    s.SideToFind = 1;
+    s.SecToFind = Checked16(s.SecToFind - s.secpertrk.at(previous));
+  }
+  // Logical numbers are 0-based positions; a disk that numbers its sectors
+  // from 1 records position + 1.
+  if (s.jv1 == 0) s.SecToFind = Checked16(s.SecToFind + s.firstsecnum);
+}
+
+namespace {
+
+void FindJv1(State& s) {
+  int16 trackProduct = Checked16(s.TrkToFind * 256);
+  int16 sectorProduct = Checked16(s.SecToFind * 256);
+  s.fpa = static_cast<double>(trackProduct) * 10.0 + static_cast<double>(sectorProduct);
+}
+
+void FindDmk(State& s) {
+  int32 start = Checked32(16 + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
+  s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
+  const wide record = static_cast<wide>(s.fpa);
+  // The IDs are looked for at the offsets of the searched record's own table.
+  FixedTable<int16, kIdamTableSize> table;
+  table.name = "idamptr";
+  int count = ReadPointerTable(s, record, table);
+  wide idam = 0;
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    idam = record + table.at(i);
+    if (s.diskbuf.at(idam + 3) == s.SecToFind) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) s.errflg = 1;
+  wide p = idam + s.damindex - 3;
+  wide end = p + 6;
+  for (wide q = p; q < p + 6; ++q) {
+    int byte = s.diskbuf.at(q);
+    if (byte == 0xF8 || byte == 0xFA || byte == 0xFB) {
+      end = q;
+      break;
+    }
+  }
+  s.datamarkDmk = s.diskbuf.at(end);
+  s.fpa = static_cast<double>(end + 1);
+}
+
+void FindJv3(State& s, Window* w) {
+  wide pos = 0, index = 0;
+  for (;;) {
+    s.fpa = static_cast<double>(pos);
+    if (pos >= s.fileend) {
+      s.errflg = 1;
+      if (w) w->ShowMessage(messages::Jv3NotFound());
+      return;
+    }
+    int track = s.diskbuf.at(pos), sector = s.diskbuf.at(pos + 1), flags = s.diskbuf.at(pos + 2);
+    bool sameSector = track == s.TrkToFind && sector == s.SecToFind;
+    if (sameSector) s.datamarkjv = static_cast<int16>(flags & 0x20);
+    bool match = sameSector && (flags & 0x10) == s.SideToFind * 16;
+    if (!match && pos > 8704) {
+      s.errflg = 1;
+      return;
+    }
+    if (match) {
+      s.fpa = static_cast<double>(8704 + 256 * index);
+      if (s.fpa >= s.fileend) s.errflg = 1;
+      return;
+    }
+    pos += 3;
+    ++index;
+  }
+}
+
+void Find(State& s, Window* w) {
+  s.errflg = 0;
+  if (s.dmkflag != 0)
+    FindDmk(s);
+  else if (s.jv1 != 0)
+    FindJv1(s);
+  else
+    FindJv3(s, w);
+}
+
+}  // namespace
+
+void FindSector(State& s, Window& w) { Find(s, &w); }
+void FindSectorQuietly(State& s) { Find(s, nullptr); }
+
+}  // namespace vorlip

@@ -1,0 +1,45 @@
+#include <filesystem>
+
+#include "dos/dos.h"
+#include "state/commands.h"
+#include "ui/save_file.h"
+
+namespace vorlip {
+
+CopyResult CopyCommand(State& s, Window& w) {
+  CopyResult result;
+  if (s.openflag == 0 || s.List1.ListIndex < 0) return result;
+  try {
+    s.secnum = s.List1.ItemData(s.List1.ListIndex);
+    if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) return result;
+    try {
+      CopyFileData(s, w);
+    } catch (const RunTimeFailure& failure) {
+      // Nothing half-read is ever saved.
+      w.ShowMessage(messages::CopyReadFailed());
+      return {CopyOutcome::ReadFailed, failure.what(), "", 0};
+    }
+
+    std::optional<std::string> chosen = w.ShowSaveDialog({kSaveFilter, 2, s.Copyfilename});
+    if (!chosen) return {CopyOutcome::Cancelled, "", "", 0};
+    s.Filename = s.Copyfilename;
+    // The file always takes the entry's own name, in the folder the dialog confirmed.
+    std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / SafeFileName(s.Filename);
+    result.path = target.string();
+    result.bytes = static_cast<long long>(s.fpb);
+    SaveResult saved = SaveAsFile(s, w, target);
+    switch (saved.outcome) {
+      case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;
+      case SaveOutcome::Declined: result.outcome = CopyOutcome::Declined; break;
+      case SaveOutcome::Failed:
+        result.outcome = CopyOutcome::SaveFailed;
+        result.error = saved.reason;
+        break;
+    }
+  } catch (const RunTimeFailure& failure) {
+    return {CopyOutcome::NothingToDo, failure.what(), "", 0};
+  }
+  return result;
+}
+
+}  // namespace vorlip

@@ -1,0 +1,51 @@
+#include "image/image.h"
+#include "state/commands.h"
+
+namespace vorlip {
+
+namespace {
+
+OpenOutcome FromAnalysis(AnalysisEnd end) {
+  switch (end) {
+    case AnalysisEnd::Rejected: return OpenOutcome::Rejected;
+    case AnalysisEnd::Listed: return OpenOutcome::Listed;
+    case AnalysisEnd::ListingStopped: return OpenOutcome::PartialListing;
+    case AnalysisEnd::ProbeFoundNothing: break;
+  }
+  return OpenOutcome::SilentEnd;
+}
+
+}  // namespace
+
+OpenResult OpenCommand(State& s, Window& w) {
+  OpenResult result;
+  bool analysing = false;
+  try {
+    std::optional<std::string> chosen = w.ShowOpenDialog({kOpenFilter, 2, std::nullopt});
+    if (!chosen) return {OpenOutcome::Cancelled, ""};
+    s.Filename = *chosen;
+    OpenFile(s, w, s.Filename);
+    const bool opened = static_cast<bool>(s.imagefile);
+    w.SetText(TextBox::TxtFilename, s.Filename);
+    s.openflag = 1;
+    s.List1.Clear();
+    w.ShowLists(s.List1, s.List2);
+    if (!opened) result.outcome = OpenOutcome::OpenError;
+    analysing = true;
+    AnalysisEnd end = AnalyseDisk(s, w);
+    result.outcome = FromAnalysis(end);
+    if (end == AnalysisEnd::ProbeFoundNothing)
+      result.error = "no sector " + std::to_string(s.SecToFind) + " on track " + std::to_string(s.TrkToFind) +
+                     ", side 0, for the Newdos/80 marker";
+  } catch (const RunTimeFailure& failure) {
+    if (result.outcome != OpenOutcome::OpenError) {
+      result.outcome = OpenOutcome::SilentEnd;
+      result.error = failure.what();
+    }
+  }
+  s.imagefile.reset();
+  if (analysing) w.ShowLists(s.List1, s.List2);
+  return result;
+}
+
+}  // namespace vorlip
