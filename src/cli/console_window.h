@@ -1,0 +1,50 @@
+#pragma once
+// The Window of the command line.  Message boxes are written to standard
+// error as "TITLE: TEXT"; the open dialog answers with the image named on the
+// command line, the save dialog with the output folder, and the overwrite
+// question with Yes only when the user asked for it.  What the window would
+// show (type box, summary line, Newdos/80) is kept for the caller to print.
+#include <string>
+#include <vector>
+
+#include "state/window.h"
+
+namespace vorlip::cli {
+
+class ConsoleWindow : public Window {
+ public:
+  ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite);
+
+  Answer ShowMessage(const Message& message) override;
+  void SetText(TextBox box, const std::string& text) override;
+  void ClearDrawing() override;
+  void SetDrawColor(Rgb colour) override;
+  void DrawRectangle(int x1, int y1, int x2, int y2, SystemColour fill) override;
+  void SetDrawPosition(int x, int y) override;
+  void PrintText(const std::string& text) override;
+  void ShowLists(const SortedList& list1, const SortedList& list2) override;
+  std::optional<std::string> ShowOpenDialog(const FileDialogSetup& setup) override;
+  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override;
+
+  // Every message box shown, in order.
+  const std::vector<Message>& Messages() const { return messages_; }
+  // The type box; empty while nothing was shown there.
+  const std::string& FileType() const { return fileType_; }
+  // The summary line as printed (Latin-1), when one was printed since the
+  // last clear.
+  const std::optional<std::string>& Summary() const { return summary_; }
+  // "Newdos/80" was printed since the last clear.
+  bool Newdos80() const { return newdos80_; }
+
+ private:
+  std::string imagePath_;
+  std::string outputFolder_;
+  bool overwrite_;
+  std::vector<Message> messages_;
+  std::string fileType_;
+  Rgb colour_ = kBlack;
+  std::optional<std::string> summary_;
+  bool newdos80_ = false;
+};
+
+}  // namespace vorlip::cli
