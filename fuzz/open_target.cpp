@@ -1,0 +1,31 @@
+// Fuzz target: the Open command on arbitrary bytes as the image file.
+// A run-time failure is an ordinary end of the command; a sanitizer report,
+// a crash, a hang or a changed image file is a finding.
+#include <cstddef>
+#include <cstdint>
+
+#include "headless_window.h"
+#include "sandbox.h"
+#include "state/commands.h"
+
+using namespace vorlip;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzzing::Sandbox sandbox;
+  sandbox.Prepare(data, size);
+
+  fuzzing::HeadlessWindow window;
+  window.imagePath = sandbox.ImagePath();
+  window.saveFolder = sandbox.OutFolder();
+
+  State state;
+  {
+    fuzzing::Sandbox::InCurrentFolder here(sandbox);
+    OpenCommand(state, window);
+    if (state.openflag != 1) fuzzing::Finding("the Open command did not set openflag");
+    if (state.List1.ListCount() != state.List2.ListCount()) fuzzing::Finding("the two lists differ in length");
+    if (state.imagefile) fuzzing::Finding("the image file was left open");
+  }
+  sandbox.Check(data, size, {});
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Disk images made by the test builders for the fuzz seed corpus and the
+// benchmarks: every container, the usual geometries, both DOS variants, and
+// directories whose entries exercise extents, links, duplicates and odd names.
+#include <string>
+#include <vector>
+
+#include "support/image_builders.h"
+
+namespace vorlip::samples {
+
+using testing::Bytes;
+
+struct Sample {
+  std::string name;  // file name in the corpus, ending in .dsk
+  Bytes bytes;
+};
+
+// Every seed of the corpus.
+std::vector<Sample> SeedImages();
+
+// The largest image of each container, its data area full of files, one or
+// two tracks each: JV1 of 80 tracks; JV3 whose header table has all 2,901
+// entries in use; DMK of 80 tracks, two sides, 6,400-byte track records.
+Bytes LargestJv1();
+Bytes LargestJv3();
+Bytes LargestDmk();
+
+}  // namespace vorlip::samples
