@@ -1,0 +1,123 @@
+#include "cli_images.h"
+
+#include <stdexcept>
+
+namespace vorlip::testing {
+
+namespace {
+
+// A patterned disk whose directory track holds no entries yet.
+Disk PatternedDisk(const DiskShape& shape) {
+  Disk disk = StandardDisk(shape);
+  FillWithPatterns(disk);
+  for (auto& s : disk.sectors)
+    if (s.track == shape.dirTrack && s.side == 0) s.data.assign(256, 0);
+  // No Newdos/80 marker by accident: byte 239 of every third sector stays clear of 0xA5.
+  for (auto& s : disk.sectors)
+    if (s.data[239] == 0xA5) s.data[239] = 0;
+  return disk;
+}
+
+DirEntry Entry(const std::string& name, const std::string& ext, int records, Bytes extents) {
+  DirEntry e;
+  e.name = name;
+  e.ext = ext;
+  e.records = records;
+  e.extentBytes = std::move(extents);
+  return e;
+}
+
+Disk Jv1Disk() {
+  Disk disk = PatternedDisk(DiskShape{});
+  Bytes& boot = disk.Data(0);
+  boot[0] = 0x00;
+  boot[1] = 0xFE;
+  boot[2] = 0x11;
+  return disk;
+}
+
+}  // namespace
+
+Bytes GoodJv1() {
+  Disk disk = Jv1Disk();
+  PutEntry(disk, 172, 0, Entry("FILE", "DAT", 3, {0x05, 0x00, 0xFF}));
+  PutEntry(disk, 172, 1, DirEntry{0x00, "GONE", "DAT", 1, {0x05, 0x00, 0xFF}});  // not listed
+  PutEntry(disk, 172, 2, Entry("PROG", "BAS", 10, {0x06, 0x01, 0xFF}));
+  PutEntry(disk, 173, 5, Entry("EMPTY", "", 0, {0xFF}));
+  return ToJv1(disk);
+}
+
+Bytes AwkwardJv1() {
+  Disk disk = Jv1Disk();
+  PutEntry(disk, 172, 0, Entry("DUP", "TXT", 1, {0x07, 0x00, 0xFF}));
+  PutEntry(disk, 172, 3, Entry("BAD", "DAT", 1, {0x5A, 0x00, 0xFF}));
+  PutEntry(disk, 174, 1, Entry("DUP", "TXT", 2, {0x08, 0x00, 0xFF}));
+  PutEntry(disk, 179, 7, Entry("../../EV", "IL", 1, {0x09, 0x00, 0xFF}));
+  return ToJv1(disk);
+}
+
+Bytes Latin1Jv3() {
+  Disk disk = PatternedDisk(DiskShape{});
+  PutEntry(disk, 172, 0, Entry(kLatin1Name, kLatin1Ext, 2, {0x05, 0x00, 0xFF}));
+  return ToJv3(disk);
+}
+
+Bytes PartialJv3() {
+  Disk disk = PatternedDisk(DiskShape{});
+  PutEntry(disk, 172, 0, Entry("ONE", "DAT", 1, {0x05, 0x00, 0xFF}));
+  PutEntry(disk, 173, 4, Entry("TWO", "DAT", 1, {0x06, 0x00, 0xFF}));
+  PutEntry(disk, 175, 0, Entry("THREE", "DAT", 1, {0x07, 0x00, 0xFF}));
+  // The mark moves from sector 4 of the directory track to a sector of
+  // track 18, so the directory range still spans ten sectors.
+  disk.Logical(174).dirMark = false;
+  disk.Logical(185).dirMark = true;
+  return ToJv3(disk);
+}
+
+Bytes NoThirdSectorJv3() {
+  Disk disk = PatternedDisk(DiskShape{});
+  std::vector<RecordedSector> kept;
+  for (auto& s : disk.sectors)
+    if (s.track != 0 || s.number != 2) kept.push_back(s);
+  disk.sectors = kept;
+  return ToJv3(disk);
+}
+
+Bytes NewdosDmk() {
+  DiskShape shape;
+  shape.sides = 2;
+  shape.sectorsPerSide = 18;
+  shape.doubleDensity = true;
+  Disk disk = PatternedDisk(shape);
+  Bytes& third = disk.Data(2);
+  third[239] = 0xA5;
+  third[5] = 2;  // allocation units of 10 sectors
+  const int dir = 17 * 36;
+  PutEntry(disk, dir + 2, 0, Entry("SYS", "CMD", 4, {0x03, 0x00, 0xFF}));
+  PutEntry(disk, dir + 3, 6, Entry("NOTES", "TXT", 7, {0x04, 0x21, 0xFF}));
+  return ToDmk(disk);
+}
+
+Bytes ManyFilesDmk(int files) {
+  if (files < 0 || files > 128) throw std::invalid_argument("a directory of 16 sectors holds 128 entries");
+  DiskShape shape;
+  shape.tracks = 80;
+  shape.sides = 2;
+  shape.sectorsPerSide = 18;
+  shape.doubleDensity = true;
+  Disk disk = PatternedDisk(shape);
+  const int dir = 17 * 36;
+  for (int i = 0; i < files; ++i) {
+    // Half a cylinder (3 granules of 6 sectors) per file, skipping track 0
+    // and the directory track.
+    int track = 1 + i / 2;
+    if (track >= 17) ++track;
+    int granule = (i % 2) * 3;
+    std::string name = "FILE" + std::to_string(i);
+    PutEntry(disk, dir + 2 + i / 8, i % 8,
+             Entry(name, "DAT", 18, {static_cast<std::uint8_t>(track), static_cast<std::uint8_t>(granule << 5 | 2), 0xFF}));
+  }
+  return ToDmk(disk);
+}
+
+}  // namespace vorlip::testing

@@ -1,0 +1,43 @@
+#pragma once
+// Disk images for the command-line tests, built with the shared builders.
+#include "support/image_builders.h"
+
+namespace vorlip::testing {
+
+// JV1, directory on track 17 (entries from logical sector 172), every other
+// sector filled with its pattern.  Entries (list order):
+//   0 EMPTY/     records 0, no extents (an empty file)
+//   1 FILE/DAT   records 3,  sectors 50-52
+//   2 PROG/BAS   records 10, sectors 60-69
+Bytes GoodJv1();
+
+// JV1 with entries that cannot all be copied, in list order:
+//   0 ../../EV/IL  records 1, sector 90 (a name that tries to leave the folder)
+//   1 BAD/DAT      an extent on track 90
+//   2 DUP/TXT      records 1, sector 70
+//   3 DUP/TXT      records 2, sectors 80-81
+Bytes AwkwardJv1();
+
+// JV3 with one entry whose name and extension hold bytes above 127, a
+// quote, a backslash and control characters.
+Bytes Latin1Jv3();
+inline const std::string kLatin1Name = "\xC4" "B\"\\\x01" "C  ";
+inline const std::string kLatin1Ext = "\xE9" "X\x7F";
+
+// JV3 whose directory sector 174 (track 17, sector 4) has lost its mark:
+// the entries of 172 and 173 are listed, the one in 175 is not.
+Bytes PartialJv3();
+
+// JV3 whose track 0 lacks sector 2: the marker probe for its third sector
+// finds nothing.
+Bytes NoThirdSectorJv3();
+
+// DMK, 40 tracks, two sides, 18 double-density sectors, Newdos/80 marker on
+// track 0, two entries.
+Bytes NewdosDmk();
+
+// DMK, 80 tracks, two sides, 18 double-density sectors per side, with
+// `files` entries (up to 128) of 18 sectors each.
+Bytes ManyFilesDmk(int files);
+
+}  // namespace vorlip::testing

@@ -1,0 +1,387 @@
+// vorlip-cli as a script sees it: the built binary run as a process on
+// images built in code, its standard output, standard error, exit status and
+// the files it leaves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_images.h"
+#include "run_cli.h"
+#include "state/commands.h"
+#include "support/fake_window.h"
+
+namespace vorlip::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vorlip-cli-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Image(const Bytes& bytes, const std::string& name = "disk.dsk") {
+    WriteFile((dir_ / name).string(), bytes);
+    return name;
+  }
+  CliRun Run(const std::vector<std::string>& args) { return RunCli(args, dir_); }
+
+  // Every path below the test folder, relative to it.
+  std::set<std::string> Tree() const {
+    std::set<std::string> paths;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) paths.insert(fs::relative(e.path(), dir_).string());
+    return paths;
+  }
+
+  fs::path dir_;
+};
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// ---------------------------------------------------------------- dir
+
+TEST_F(Cli, DirPrintsTypeSummaryAndOneRowPerEntry) {
+  CliRun r = Run({"dir", Image(GoodJv1())});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "JV1\n"
+            " 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\n"
+            "Index  Name          Sector  Slot  Records\n"
+            "    0  EMPTY/           173     5        0\n"
+            "    1  FILE/DAT         172     0        3\n"
+            "    2  PROG/BAS         172     2       10\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, DirJsonHasTheDocumentedShape) {
+  CliRun r = Run({"dir", "--json", Image(GoodJv1())});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "{\"type\": \"JV1\", "
+            "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
+            "\"newdos80\": false, \"entries\": ["
+            "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
+            "\"records\": 0}, "
+            "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
+            "\"records\": 3}, "
+            "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
+            "\"records\": 10}], "
+            "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
+}
+
+// The rows and the summary are what the window itself is given.
+TEST_F(Cli, DirShowsWhatTheWindowDraws) {
+  const std::string image = Image(NewdosDmk());
+  FakeWindow window;
+  window.dialogAnswers.push_back((dir_ / image).string());
+  State s;
+  ASSERT_EQ(OpenCommand(s, window).outcome, OpenOutcome::Listed);
+  ASSERT_EQ(window.Printed().size(), 2u);
+  ASSERT_EQ(window.Printed()[1], "Newdos/80");
+
+  CliRun r = Run({"dir", image});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "DMK\n" + window.Printed()[0] +
+                       "\nNewdos/80\n"
+                       "Index  Name          Sector  Slot  Records\n"
+                       "    0  NOTES/TXT        615     6        7\n"
+                       "    1  SYS/CMD          614     0        4\n");
+
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_NE(j.out.find("\"summary\": \"" + window.Printed()[0] + "\", \"newdos80\": true,"), std::string::npos)
+      << j.out;
+}
+
+TEST_F(Cli, TextsFromTheImageAreLatin1) {
+  const std::string image = Image(Latin1Jv3());
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 0);
+  // C4 -> U+00C4, E9 -> U+00E9; quote, backslash and control characters escaped.
+  EXPECT_NE(j.out.find("\"text\": \"\xC3\x84" "B\\\"\\\\\\u0001C   \xC3\xA9X\\u007f\", "
+                       "\"name\": \"\xC3\x84" "B\\\"\\\\\\u0001C/\xC3\xA9X\\u007f\""),
+            std::string::npos)
+      << j.out;
+
+  // On a terminal no control byte of the image gets through.
+  CliRun plain = Run({"dir", image});
+  EXPECT_NE(plain.out.find("    0  \xC3\x84" "B\"\\?C/\xC3\xA9X?"), std::string::npos) << plain.out;
+  for (char c : plain.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+
+  CliRun copy = Run({"copy", "-o", "out", image, "0"});
+  EXPECT_EQ(copy.status, 1) << "no folder yet";
+  fs::create_directory(dir_ / "out");
+  copy = Run({"copy", "-o", "out", image, "0"});
+  EXPECT_EQ(copy.status, 0) << copy.err;
+  std::vector<fs::path> written;
+  for (const auto& e : fs::directory_iterator(dir_ / "out")) written.push_back(e.path());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].filename().string(), "\xC3\x84" "B\"__C.\xC3\xA9X_");
+  EXPECT_EQ(ReadFile(written[0].string()), Patterns(50, 51));
+}
+
+struct OutcomeCase {
+  const char* what;
+  Bytes image;  // empty: no file at all
+  const char* tail;  // the JSON from "messages" on
+  int status;
+  const char* err;   // standard error, exactly
+};
+
+TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
+  DmkOptions realDisk;
+  realDisk.realDiskSignature = true;
+  const std::string noHeader = "** ERROR **\\r This file does not have an EMULATOR Disk format HEADER\\r"
+                               "    It may be a Disk file for use with a dedicated program";
+  const std::vector<OutcomeCase> cases = {
+      {"listed", GoodJv1(), "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n", 0, ""},
+      {"partial", PartialJv3(), "\"messages\": [], \"outcome\": \"partial_listing\", \"error\": null}\n", 0,
+       "vorlip-cli: disk.dsk: the listing stopped at a directory sector that is missing or has no directory "
+       "mark\n"},
+      {"real disk", ToDmk(StandardDisk(DiskShape{}), realDisk),
+       "\"messages\": [{\"title\": \"Error\", \"text\": \"** ERROR **  This file is a DMK type REAL disk format,"
+       "\\r                     used to access REAL Disks\"}], \"outcome\": \"rejected\", \"error\": null}\n",
+       1,
+       "Error: ** ERROR **  This file is a DMK type REAL disk format,\n"
+       "                     used to access REAL Disks\n"},
+      {"no header", Bytes{'N', 'O', 'T', ' ', 'A', ' ', 'D', 'I', 'S', 'K'},
+       nullptr, 1,
+       "Error: ** ERROR **\n This file does not have an EMULATOR Disk format HEADER\n"
+       "    It may be a Disk file for use with a dedicated program\n"},
+      {"open error", Bytes{},
+       "\"messages\": [{\"title\": \"Text Editor\", \"text\": \"Error encountered while trying to open file, "
+       "please retry.\"}], \"outcome\": \"open_error\", \"error\": null}\n",
+       1, "Text Editor: Error encountered while trying to open file, please retry.\n"},
+      {"too short", Bytes{0x00},
+       "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
+       1, "vorlip-cli: disk.dsk: the analysis ended without a listing: read past the end of diskbuf at offset 2\n"},
+      {"no third sector", NoThirdSectorJv3(),
+       "\"messages\": [], \"outcome\": \"silent_end\", "
+       "\"error\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\"}\n",
+       1,
+       "vorlip-cli: disk.dsk: the analysis ended without a listing: no sector 2 on track 0, side 0, for the "
+       "Newdos/80 marker\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "disk.dsk");
+    if (!c.image.empty()) Image(c.image);
+    CliRun j = Run({"dir", "--json", "disk.dsk"});
+    EXPECT_EQ(j.status, c.status);
+    std::string tail = c.tail ? c.tail
+                              : "\"messages\": [{\"title\": \"Error\", \"text\": \"" + noHeader +
+                                    "\"}], \"outcome\": \"rejected\", \"error\": null}\n";
+    ASSERT_GE(j.out.size(), tail.size());
+    EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
+    EXPECT_EQ(j.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entries\": [], ", 0), 0u)
+          << j.out;
+    }
+
+    CliRun plain = Run({"dir", "disk.dsk"});
+    EXPECT_EQ(plain.status, c.status);
+    EXPECT_EQ(plain.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(plain.out, "");
+    }
+  }
+}
+
+TEST_F(Cli, PartialListingShowsTheEntriesBeforeTheStop) {
+  CliRun r = Run({"dir", Image(PartialJv3())});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1\n"
+                       "    1  TWO/DAT          173     4        1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("THREE"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- copy
+
+TEST_F(Cli, CopyByIndexAndByName) {
+  const std::string image = Image(GoodJv1());
+  fs::create_directory(dir_ / "out");
+  CliRun r = Run({"copy", "-o", "out", image, "1", "PROG/BAS"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote out/FILE.DAT (768 bytes)\nwrote out/PROG.BAS (2560 bytes)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile((dir_ / "out/FILE.DAT").string()), Patterns(50, 52));
+  EXPECT_EQ(ReadFile((dir_ / "out/PROG.BAS").string()), Patterns(60, 69));
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "out", "out/FILE.DAT", "out/PROG.BAS"}));
+}
+
+TEST_F(Cli, CopyAllWritesEveryEntryAndLeavesTheImageAlone) {
+  const Bytes bytes = GoodJv1();
+  const std::string image = Image(bytes);
+  CliRun r = Run({"copy", image, "--all"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote ./EMPTY. (0 bytes)\nwrote ./FILE.DAT (768 bytes)\nwrote ./PROG.BAS (2560 bytes)\n");
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "EMPTY.", "FILE.DAT", "PROG.BAS"}));
+  EXPECT_EQ(ReadFile((dir_ / "EMPTY.").string()), Bytes{});
+  EXPECT_EQ(ReadFile((dir_ / "PROG.BAS").string()), Patterns(60, 69));
+  EXPECT_EQ(ReadFile((dir_ / image).string()), bytes);
+}
+
+TEST_F(Cli, AnExistingFileIsSkippedUnlessForced) {
+  const std::string image = Image(GoodJv1());
+  WriteFile((dir_ / "FILE.DAT").string(), Bytes{'o', 'l', 'd'});
+
+  CliRun skipped = Run({"copy", image, "FILE/DAT", "PROG/BAS"});
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_EQ(skipped.out, "wrote ./PROG.BAS (2560 bytes)\n");
+  EXPECT_EQ(skipped.err,
+            "Vorlip: Overwrite existing file? No\n"
+            "vorlip-cli: skipped FILE/DAT: ./FILE.DAT exists (--force overwrites it)\n");
+  EXPECT_EQ(Text(ReadFile((dir_ / "FILE.DAT").string())), "old");
+
+  CliRun forced = Run({"copy", "--force", image, "FILE/DAT"});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.out, "wrote ./FILE.DAT (768 bytes)\n");
+  EXPECT_EQ(forced.err, "Vorlip: Overwrite existing file? Yes\n");
+  EXPECT_EQ(ReadFile((dir_ / "FILE.DAT").string()), Patterns(50, 52));
+}
+
+TEST_F(Cli, ANameThatSeveralEntriesShowAsksForAnIndex) {
+  const std::string image = Image(AwkwardJv1());
+  CliRun r = Run({"copy", image, "DUP/TXT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vorlip-cli: DUP/TXT names several entries (2, 3); give an index instead\n");
+  EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+
+  CliRun second = Run({"copy", image, "3"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(ReadFile((dir_ / "DUP.TXT").string()), Patterns(80, 81));
+}
+
+TEST_F(Cli, EntriesThatNameNothingCopyNothing) {
+  const std::string image = Image(GoodJv1());
+  for (const char* entry : {"3", "99999999", "NOPE/DAT", "file/dat", "FILE DAT"}) {
+    SCOPED_TRACE(entry);
+    CliRun r = Run({"copy", image, "1", entry});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("there is no entry"), std::string::npos) << r.err;
+    EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+  }
+}
+
+TEST_F(Cli, ASaveNameCannotLeaveTheFolder) {
+  const std::string image = Image(AwkwardJv1());
+  fs::create_directories(dir_ / "out/inner");
+  for (const char* entry : {"../../EV/IL", "0"}) {
+    SCOPED_TRACE(entry);
+    CliRun r = Run({"copy", "--force", "-o", "out/inner", image, entry});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote out/inner/.._.._EV.IL (256 bytes)\n");
+    EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "out", "out/inner", "out/inner/.._.._EV.IL"}));
+  }
+  EXPECT_EQ(ReadFile((dir_ / "out/inner/.._.._EV.IL").string()), Patterns(90, 90));
+}
+
+TEST_F(Cli, AFileThatCannotBeReadIsReportedAndNotWritten) {
+  const std::string image = Image(AwkwardJv1());
+  CliRun r = Run({"copy", image, "BAD/DAT", "2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "wrote ./DUP.TXT (256 bytes)\n");
+  EXPECT_EQ(r.err,
+            "Vorlip: This file could not be read from the disk image; nothing was copied.\n"
+            "vorlip-cli: BAD/DAT not copied: extent on track 90, beyond the image's last track\n");
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "DUP.TXT"}));
+}
+
+TEST_F(Cli, AFailedSaveIsReported) {
+  const std::string image = Image(GoodJv1());
+  fs::create_directory(dir_ / "FILE.DAT");  // a folder where the file should go
+  CliRun r = Run({"copy", "--force", image, "FILE/DAT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Vorlip: Overwrite existing file? Yes\n"
+            "Vorlip: Error occurred while trying to close file, please retry.\n"
+            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT may not be written\n");
+  EXPECT_TRUE(fs::is_directory(dir_ / "FILE.DAT"));
+}
+
+TEST_F(Cli, CopyFromAnImageThatIsNotListedFails) {
+  Image(Bytes{'N', 'O', 'T', ' ', 'A', ' ', 'D', 'I', 'S', 'K'});
+  CliRun r = Run({"copy", "disk.dsk", "--all"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Error: ** ERROR **\n", 0), 0u) << r.err;
+
+  Image(GoodJv1());
+  CliRun noFolder = Run({"copy", "-o", "missing", "disk.dsk", "--all"});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_EQ(noFolder.err, "vorlip-cli: missing is not a folder; nothing copied\n");
+  EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+}
+
+// ---------------------------------------------------------------- usage
+
+TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
+  const std::string image = Image(GoodJv1());
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"list", image},
+      {"dir"},
+      {"dir", image, image},
+      {"dir", "--force", image},
+      {"dir", "--jsn", image},
+      {"copy", image},
+      {"copy", image, "--all", "1"},
+      {"copy", "--all"},
+      {"copy", image, "--all", "-o"},
+      {"copy", "--json", image, "--all"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vorlip-cli: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_NE(r.err.find("(see vorlip-cli --help)"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+}
+
+TEST_F(Cli, HelpAndVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"copy", "--help"}, {"dir", "x", "--help"}}) {
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: vorlip-cli dir [--json] IMAGE\n"
+                          "       vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli --help | --version\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  CliRun v = Run({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, std::string("vorlip-cli ") + kVersion + "\n");
+}
+
+// An image given after "--" may look like an option.
+TEST_F(Cli, DoubleDashEndsTheOptions) {
+  Image(GoodJv1(), "-disk.dsk");
+  CliRun r = Run({"dir", "--json", "--", "-disk.dsk"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"outcome\": \"listed\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorlip::testing

@@ -1,0 +1,18 @@
+#pragma once
+// Runs the built vorlip-cli as a process and captures what it printed.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vorlip::testing {
+
+struct CliRun {
+  int status = -1;  // exit status; 128 + signal number when it was killed
+  std::string out;
+  std::string err;
+};
+
+// Runs vorlip-cli with `args` in the folder `workdir`.
+CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workdir);
+
+}  // namespace vorlip::testing
