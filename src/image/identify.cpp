@@ -31,7 +31,10 @@ Container IdentifyImage(State& s, Window& w) {
     }
     return Container::DMK;
   }
-  if (b.at(3) != b.at(0) || b.at(6) != b.at(0) || b.at(9) != b.at(0)) {
+  // All four track bytes are read before they are compared, so a file too
+  // short for the fourth ends the analysis instead of being judged.
+  const int first = b.at(0), second = b.at(3), third = b.at(6), fourth = b.at(9);
+  if (second != first || third != first || fourth != first) {
     w.ShowMessage(messages::NoHeader());
     return Container::Rejected;
   }
