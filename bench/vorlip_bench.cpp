@@ -1,0 +1,276 @@
+// Benchmarks of the whole job on the largest image of each container:
+//
+//   Read       the image file read into memory with fread: the yardstick
+//   Load       OpenFile and loading, as the Open command does it
+//   Analyse    identification, geometry scan, directory location and listing
+//   Open       the whole Open command
+//   CopyAll    the Copy command for every listed entry, saved into a folder
+//
+// After the runs a table gives every figure as a ratio to Read of the same
+// image, and Open + CopyAll as the whole job.  `vorlip_bench --write-images
+// DIR` only writes the three images (for measuring whole processes).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/dos.h"
+#include "image/image.h"
+#include "sample_disks.h"
+#include "state/commands.h"
+
+namespace fs = std::filesystem;
+using namespace vorlip;
+
+namespace {
+
+class QuietWindow : public Window {
+ public:
+  std::string imagePath;
+  std::string saveFolder;
+  int messages = 0;
+  Answer ShowMessage(const Message& m) override {
+    ++messages;
+    return m.buttons == Buttons::YesNo ? Answer::Yes : m.defaultButton;
+  }
+  void SetText(TextBox, const std::string&) override {}
+  void ClearDrawing() override {}
+  void SetDrawColor(Rgb) override {}
+  void DrawRectangle(int, int, int, int, SystemColour) override {}
+  void SetDrawPosition(int, int) override {}
+  void PrintText(const std::string&) override {}
+  void ShowLists(const SortedList&, const SortedList&) override {}
+  std::optional<std::string> ShowOpenDialog(const FileDialogSetup&) override { return imagePath; }
+  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override {
+    return saveFolder + "/" + setup.fileName.value_or("x");
+  }
+};
+
+struct Image {
+  std::string name;
+  std::string path;
+  long long size = 0;
+};
+
+fs::path workFolder;
+std::vector<Image> images;
+
+void WriteImages(const fs::path& folder) {
+  fs::create_directories(folder);
+  const std::pair<const char*, testing::Bytes> all[] = {
+      {"JV1", samples::LargestJv1()}, {"JV3", samples::LargestJv3()}, {"DMK", samples::LargestDmk()}};
+  for (const auto& [name, bytes] : all) {
+    std::string path = (folder / (std::string("largest-") + name + ".dsk")).string();
+    testing::WriteFile(path, bytes);
+    images.push_back({name, path, static_cast<long long>(bytes.size())});
+  }
+}
+
+const Image& ImageOf(const benchmark::State& state) { return images[static_cast<std::size_t>(state.range(0))]; }
+
+void Label(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  state.SetLabel(image.name);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * image.size);
+}
+
+void Read(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  std::vector<unsigned char> buffer;
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(image.path.c_str(), "rb");
+    std::fseek(f, 0, SEEK_END);
+    long length = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    buffer.assign(static_cast<std::size_t>(length) + 1, 0);
+    if (std::fread(buffer.data(), 1, static_cast<std::size_t>(length), f) != static_cast<std::size_t>(length))
+      state.SkipWithError("short read");
+    std::fclose(f);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  Label(state);
+}
+
+void Load(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  State s;
+  for (auto _ : state) {
+    OpenFile(s, w, image.path);
+    LoadImage(s, w);
+    benchmark::DoNotOptimize(s.diskbuf.bytes().data());
+  }
+  Label(state);
+}
+
+// Everything AnalyseDisk does after loading, on the loaded image.
+void Analyse(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  State s;
+  s.openflag = 1;
+  OpenFile(s, w, image.path);
+  LoadImage(s, w);
+  for (auto _ : state) {
+    s.jv1 = 1;
+    s.dmkflag = 0;
+    switch (IdentifyImage(s, w)) {
+      case Container::JV1:
+        SetJv1Geometry(s);
+        LocateDirectory(s, w, true);
+        break;
+      case Container::JV3:
+        ScanJv3Geometry(s);
+        LocateDirectory(s, w, false);
+        break;
+      case Container::DMK:
+        ScanDmkGeometry(s);
+        LocateDirectory(s, w, false);
+        break;
+      case Container::Rejected: state.SkipWithError("rejected"); break;
+    }
+  }
+  if (s.List1.ListCount() == 0) state.SkipWithError("nothing listed");
+  state.counters["entries"] = s.List1.ListCount();
+  Label(state);
+}
+
+void Open(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  int listed = 0;
+  for (auto _ : state) {
+    State s;
+    if (OpenCommand(s, w).outcome != OpenOutcome::Listed) state.SkipWithError("not listed");
+    listed = s.List1.ListCount();
+  }
+  state.counters["entries"] = listed;
+  Label(state);
+}
+
+// Copies every listed entry; returns the bytes saved, or -1 when one failed.
+long long CopyEvery(State& s, QuietWindow& w) {
+  long long saved = 0;
+  for (int i = 0; i < s.List1.ListCount(); ++i) {
+    s.List1.ListIndex = i;
+    CopyResult r = CopyCommand(s, w);
+    if (r.outcome != CopyOutcome::Saved) return -1;
+    saved += r.bytes;
+  }
+  return saved;
+}
+
+void CopyAll(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  w.saveFolder = (workFolder / ("out-" + image.name)).string();
+  fs::create_directories(w.saveFolder);
+  State s;
+  OpenCommand(s, w);
+  long long saved = 0;
+  for (auto _ : state) {
+    saved = CopyEvery(s, w);
+    if (saved < 0) state.SkipWithError("a copy failed");
+  }
+  state.counters["files"] = s.List1.ListCount();
+  state.counters["copied_bytes"] = static_cast<double>(saved);
+  Label(state);
+}
+
+void OpenAndCopyAll(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  w.saveFolder = (workFolder / ("out-" + image.name)).string();
+  fs::create_directories(w.saveFolder);
+  for (auto _ : state) {
+    State s;
+    OpenCommand(s, w);
+    if (CopyEvery(s, w) < 0) state.SkipWithError("a copy failed");
+  }
+  Label(state);
+}
+
+void Images(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < 3; ++i) b->Arg(i);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(Read)->Apply(Images);
+BENCHMARK(Load)->Apply(Images);
+BENCHMARK(Analyse)->Apply(Images);
+BENCHMARK(Open)->Apply(Images);
+BENCHMARK(CopyAll)->Apply(Images);
+BENCHMARK(OpenAndCopyAll)->Apply(Images);
+
+// Keeps the console output and remembers each run's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      std::string name = run.run_name.function_name;
+      std::string label = run.report_label;
+      seconds_[label][name] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void PrintRatios() const {
+    const char* stages[] = {"Load", "Analyse", "Open", "CopyAll", "OpenAndCopyAll"};
+    std::printf("\nRatio to reading the same file into memory (Read):\n");
+    std::printf("%-6s %10s", "image", "Read us");
+    for (const char* stage : stages) std::printf(" %15s", stage);
+    std::printf("\n");
+    for (const auto& [label, times] : seconds_) {
+      auto read = times.find("Read");
+      if (read == times.end()) continue;
+      std::printf("%-6s %10.1f", label.c_str(), read->second);
+      for (const char* stage : stages) {
+        auto t = times.find(stage);
+        if (t == times.end())
+          std::printf(" %15s", "-");
+        else
+          std::printf(" %15.2f", t->second / read->second);
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, double>> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write-images") {
+    WriteImages(argv[2]);
+    for (const Image& image : images) std::printf("%s %lld\n", image.path.c_str(), image.size);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::string pattern = (fs::temp_directory_path() / "vorlip-bench-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) return 1;
+  workFolder = buffer.data();
+  WriteImages(workFolder);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(workFolder, ec);
+  return 0;
+}
