@@ -65,16 +65,11 @@ fs::path WriteTemporary(const fs::path& target, const std::uint8_t* bytes, std::
 
 std::string SafeFileName(const std::string& latin1Name) {
   std::string out;
-  bool onlyDots = true;
   for (unsigned char c : latin1Name) {
-    bool unsafe = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == '/' || c == '\\';
-    if (c != '.') onlyDots = false;
+    bool unsafe = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':';
     AppendLatin1(out, unsafe ? '_' : c);
   }
-  if (out.empty() || onlyDots) {
-    for (char& c : out) c = '_';
-    if (out.empty()) out = "_";
-  }
+  if (out.empty() || out == "." || out == "..") out = "_";
   return out;
 }
 

@@ -20,7 +20,8 @@ struct SaveResult {
 SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its
-// folder: no separator, no control character, never "." or "..".
+// folder: separators, control characters and ":" become "_", bytes of 128
+// and above their Latin-1 characters in UTF-8; "." and ".." become "_".
 std::string SafeFileName(const std::string& latin1Name);
 
 }  // namespace vorlip
