@@ -26,6 +26,7 @@ struct DataMarkCase {
   std::vector<MarkPatch> patches;
   int dirstartsec, direndsec;
 };
+void PrintTo(const DataMarkCase& c, std::ostream* os) { *os << c.name; }
 
 class DmkDataMarkTest : public ImageTest, public ::testing::WithParamInterface<DataMarkCase> {};
 
@@ -150,6 +151,7 @@ struct BadDmk {
   const char* name;
   Bytes image;
 };
+void PrintTo(const BadDmk& c, std::ostream* os) { *os << c.name; }
 
 Bytes WithIdTrack(int track) {
   Bytes image = ToDmk(SingleDensity40(), {.trackLength = 3264});
@@ -192,6 +194,36 @@ INSTANTIATE_TEST_SUITE_P(
                  return image;
                }()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// tracks is the file length over a cylinder's records, rounded to the
+// nearest whole number with a half going to the even one: a partial record
+// at the end (here unformatted) counts when it is more than half there.
+struct Rounding {
+  int sides, records, extraBytes, tracks;
+};
+
+class DmkTrackCountTest : public ImageTest, public ::testing::WithParamInterface<Rounding> {};
+
+TEST_P(DmkTrackCountTest, RoundsTheFileLengthToWholeCylinders) {
+  const Rounding& c = GetParam();
+  Bytes image = ToDmk(StandardDisk({.tracks = c.records, .sides = c.sides, .sectorsPerSide = 10}),
+                      {.trackLength = 3264});
+  image.resize(image.size() + static_cast<std::size_t>(c.extraBytes), 0);
+  ASSERT_EQ(Analyse(image), Container::DMK);
+  EXPECT_EQ(s.tracks, c.tracks);
+  for (int t = c.records; t < c.tracks; ++t) EXPECT_EQ(s.trkstartsec.at(t), c.records * 10 * c.sides) << t;
+}
+
+// A cylinder is 3264 bytes per side; the header adds 16.
+INSTANTIATE_TEST_SUITE_P(Lengths, DmkTrackCountTest,
+                         ::testing::Values(Rounding{1, 40, 1615, 40}, Rounding{1, 40, 1616, 40},
+                                           Rounding{1, 40, 1617, 41}, Rounding{1, 41, 1616, 42},
+                                           Rounding{2, 40, 3248, 40}, Rounding{2, 41, 3248, 42}),
+                         [](const auto& info) {
+                           const Rounding& c = info.param;
+                           return std::to_string(c.sides) + "Sides" + std::to_string(c.records) + "RecordsAnd" +
+                                  std::to_string(c.extraBytes);
+                         });
 
 TEST_F(ImageTest, DmkOfEightyOneTracksIsAccepted) {
   ASSERT_EQ(Analyse(ToDmk(StandardDisk({.tracks = 81, .sides = 1, .sectorsPerSide = 10}), {.trackLength = 3264})),

@@ -17,6 +17,7 @@ struct ScanCase {
   int tracks, sides, secpertrk;
   int dirstartsec, direndsec;  // before any base is taken off
 };
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Build(Kind kind, const Disk& disk) {
   if (kind == Kind::JV3) return ToJv3(disk);

@@ -35,6 +35,7 @@ struct IdentifyCase {
   Container container;
   const Message* message;  // shown by the identification, or none
 };
+void PrintTo(const IdentifyCase& c, std::ostream* os) { *os << c.name; }
 
 Bytes Jv3Image() { return ToJv3(StandardDisk({.tracks = 2, .sides = 1, .sectorsPerSide = 10})); }
 
@@ -146,6 +147,7 @@ struct ShortCase {
   const char* name;
   Bytes image;
 };
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 
 class ShortFileTest : public ImageTest, public ::testing::WithParamInterface<ShortCase> {};
 

@@ -37,6 +37,7 @@ struct DensityCase {
   Disk disk;
   int dens, spt, spg;
 };
+void PrintTo(const DensityCase& c, std::ostream* os) { *os << c.name; }
 
 class Jv3DensityTest : public ImageTest, public ::testing::WithParamInterface<DensityCase> {};
 

@@ -305,6 +305,7 @@ struct RoundTrip {
   std::function<Bytes(const Disk&)> container;
   int firstsecnum;
 };
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
 
 Disk Patterned(const DiskShape& shape) {
   Disk d = StandardDisk(shape);
