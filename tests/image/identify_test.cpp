@@ -98,6 +98,22 @@ TEST_P(IdentifyTest, TellsTheContainer) {
 INSTANTIATE_TEST_SUITE_P(Images, IdentifyTest, ::testing::ValuesIn(IdentifyCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A rejection ends the analysis: nothing is drawn or listed after the clear.
+TEST_F(ImageTest, ARejectedImageEndsTheAnalysis) {
+  for (bool realDisk : {true, false}) {
+    Bytes image = realDisk ? DmkHeader(6400, 12) : DmkHeader(6000, 12);
+    if (realDisk) PutSignature(image);
+    w.messages.clear();
+    Open(image);
+    EXPECT_EQ(AnalyseDisk(s, w), AnalysisEnd::Rejected);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_EQ(w.messages[0], realDisk ? kRealDisk : kNoHeader);
+    EXPECT_TRUE(w.drawing.empty());
+    EXPECT_EQ(s.List1.ListCount(), 0);
+    EXPECT_FALSE(s.imagefile);
+  }
+}
+
 TEST_F(ImageTest, DmkTrackLengthSetsDensityGranuleAndDataMarkDistance) {
   ASSERT_EQ(Identify(DmkHeader(6400, 1)), Container::DMK);
   EXPECT_EQ(s.dmkflag, 1);

@@ -59,6 +59,16 @@ TEST_F(OpenFileTest, UnreadableFileShowsTheOpenError) {
   ExpectOpenError(path);
 }
 
+TEST_F(OpenFileTest, NamesTheFileSystemCannotOpenShowTheOpenError) {
+  WriteFile(folder.File("plain.dsk"), Bytes(10, 1));
+  ExpectOpenError(folder.File("plain.dsk/inner.dsk"));  // a file used as a folder
+  w.messages.clear();
+  ExpectOpenError(folder.File(std::string(5000, 'n') + ".dsk"));  // too long a name
+  w.messages.clear();
+  ASSERT_EQ(::symlink("/dev/zero", folder.File("device.dsk").c_str()), 0);
+  ExpectOpenError(folder.File("device.dsk"));  // a device behind a link
+}
+
 TEST_F(OpenFileTest, AFailedOpenClosesTheFileOpenedBefore) {
   Open(Bytes(100, 1));
   ASSERT_TRUE(s.imagefile);
