@@ -2,6 +2,7 @@
 // flags) from offset 0, then the sector data from offset 8704 in table order.
 // Flags: 0x80 double density, 0x20 directory mark, 0x10 side 1.
 #include "image/image.h"
+#include "image/jv3_index.h"
 
 namespace vorlip {
 
@@ -86,6 +87,7 @@ void ScanJv3Geometry(State& s) {
   s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
   s.sectorcount = n;
   s.filetype = "JV3";
+  s.jv3index = Jv3Index::Build(s);
 }
 
 }  // namespace vorlip

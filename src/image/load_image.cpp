@@ -27,6 +27,7 @@ void LoadImage(State& s, Window& w) {
   if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) Fail("cannot measure the image file");
   if (length > INT32_MAX) Fail("image file of " + std::to_string(length) + " bytes is too large");
 
+  s.jv3index.reset();
   Replace(s.diskbuf, length);
   Replace(s.filebuf, length);
   std::size_t got = length ? std::fread(s.diskbuf.bytes().data(), 1, static_cast<std::size_t>(length), f) : 0;

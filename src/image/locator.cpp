@@ -2,7 +2,7 @@
 // of the sector's first data byte in fpa, errflg 1 when it is not there, and
 // the data mark it carries.
 #include "image/image.h"
-#include "state/commands.h"
+#include "image/jv3_index.h"
 
 namespace vorlip {
 
@@ -66,30 +66,10 @@ void FindDmk(State& s) {
 }
 
 void FindJv3(State& s, Window* w) {
-  wide pos = 0, index = 0;
-  for (;;) {
-    s.fpa = static_cast<double>(pos);
-    if (pos >= s.fileend) {
-      s.errflg = 1;
-      if (w) w->ShowMessage(messages::Jv3NotFound());
-      return;
-    }
-    int track = s.diskbuf.at(pos), sector = s.diskbuf.at(pos + 1), flags = s.diskbuf.at(pos + 2);
-    bool sameSector = track == s.TrkToFind && sector == s.SecToFind;
-    if (sameSector) s.datamarkjv = static_cast<int16>(flags & 0x20);
-    bool match = sameSector && (flags & 0x10) == s.SideToFind * 16;
-    if (!match && pos > 8704) {
-      s.errflg = 1;
-      return;
-    }
-    if (match) {
-      s.fpa = static_cast<double>(8704 + 256 * index);
-      if (s.fpa >= s.fileend) s.errflg = 1;
-      return;
-    }
-    pos += 3;
-    ++index;
-  }
+  if (s.jv3index && s.jv3index->Describes(s))
+    s.jv3index->Find(s, w);
+  else
+    FindJv3ByWalk(s, w);
 }
 
 void Find(State& s, Window* w) {

@@ -15,6 +15,8 @@ struct FileCloser {
 };
 using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
+class Jv3Index;  // image/jv3_index.h
+
 inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
 inline constexpr int kIdamTableSize = 31;    // entries 0 to 30
 inline constexpr int kExtentTableSize = 21;  // slots 0 to 20
@@ -83,6 +85,11 @@ struct State {
 
   SortedList List1;  // item data: directory sector of the entry
   SortedList List2;  // item data: entry number within that sector
+
+  // JV3: the header table's index for the locator, made by the JV3 scan for
+  // the image in diskbuf and dropped by every load.  Without it the locator
+  // walks the table.
+  std::shared_ptr<const Jv3Index> jv3index;
 
   // The image file, open only from OpenFile until loading has read it.
   OpenedFile imagefile;
