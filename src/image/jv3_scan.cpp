@@ -16,9 +16,14 @@ struct Entry {
   int side() const { return (flags & 0x10) ? 1 : 0; }
 };
 
-Entry ReadEntry(const State& s, wide pos) {
+// Kept out of line so that ReadEntry stays small enough to inline into the walks.
+[[noreturn, gnu::noinline]] void TrackOutsideTables(int track) {
+  Fail("track " + std::to_string(track) + " outside the track tables (0 to 80)");
+}
+
+[[gnu::always_inline]] inline Entry ReadEntry(const State& s, wide pos) {
   Entry e{s.diskbuf.at(pos), s.diskbuf.at(pos + 1), s.diskbuf.at(pos + 2)};
-  if (e.track > 80) Fail("track " + std::to_string(e.track) + " outside the track tables (0 to 80)");
+  if (e.track > 80) TrackOutsideTables(e.track);
   return e;
 }
 
