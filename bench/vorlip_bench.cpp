@@ -4,7 +4,10 @@
 //   Load       OpenFile and loading, as the Open command does it
 //   Analyse    identification, geometry scan, directory location and listing
 //   Open       the whole Open command
-//   CopyAll    the Copy command for every listed entry, saved into a folder
+//   WriteFiles the same files written with fopen/fwrite/fclose: the
+//              yardstick for the copies
+//   CopyAll    the Copy command for every listed entry, into an empty folder
+//   CopyAllReplacing  the same into a folder that holds every file already
 //
 // After the runs a table gives every figure as a ratio to Read of the same
 // image, and Open + CopyAll as the whole job.  `vorlip_bench --write-images
@@ -22,6 +25,7 @@
 #include "image/image.h"
 #include "sample_disks.h"
 #include "state/commands.h"
+#include "ui/save_file.h"
 
 namespace fs = std::filesystem;
 using namespace vorlip;
@@ -165,16 +169,26 @@ long long CopyEvery(State& s, QuietWindow& w) {
   return saved;
 }
 
+// An empty folder for one round of copies, made while the clock is stopped.
+std::string FreshFolder(benchmark::State& state, const Image& image) {
+  state.PauseTiming();
+  fs::path folder = workFolder / ("out-" + image.name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  state.ResumeTiming();
+  return folder.string();
+}
+
+// Every listed entry copied into an empty folder, the usual case.
 void CopyAll(benchmark::State& state) {
   const Image& image = ImageOf(state);
   QuietWindow w;
   w.imagePath = image.path;
-  w.saveFolder = (workFolder / ("out-" + image.name)).string();
-  fs::create_directories(w.saveFolder);
   State s;
   OpenCommand(s, w);
   long long saved = 0;
   for (auto _ : state) {
+    w.saveFolder = FreshFolder(state, image);
     saved = CopyEvery(s, w);
     if (saved < 0) state.SkipWithError("a copy failed");
   }
@@ -183,13 +197,61 @@ void CopyAll(benchmark::State& state) {
   Label(state);
 }
 
+// The same into a folder that already holds every file: each is replaced.
+void CopyAllReplacing(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  w.saveFolder = (workFolder / ("replace-" + image.name)).string();
+  fs::create_directories(w.saveFolder);
+  State s;
+  OpenCommand(s, w);
+  CopyEvery(s, w);
+  for (auto _ : state)
+    if (CopyEvery(s, w) < 0) state.SkipWithError("a copy failed");
+  Label(state);
+}
+
+// The yardstick for the copies: the same files, with the same names and
+// bytes, written with fopen, fwrite and fclose into an empty folder.
+void WriteFiles(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  State s;
+  OpenCommand(s, w);
+  struct File {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<File> files;
+  for (int i = 0; i < s.List1.ListCount(); ++i) {
+    s.List1.ListIndex = i;
+    s.secnum = s.List1.ItemData(i);
+    CopyFileData(s, w);
+    const auto* from = s.filebuf.bytes().data();
+    files.push_back({SafeFileName(s.Copyfilename), {from, from + static_cast<long>(s.fpb)}});
+  }
+  for (auto _ : state) {
+    fs::path folder = FreshFolder(state, image);
+    for (const File& file : files) {
+      std::FILE* f = std::fopen((folder / file.name).c_str(), "wb");
+      if (!f || std::fwrite(file.bytes.data(), 1, file.bytes.size(), f) != file.bytes.size()) {
+        state.SkipWithError("cannot write");
+        break;
+      }
+      std::fclose(f);
+    }
+  }
+  Label(state);
+}
+
 void OpenAndCopyAll(benchmark::State& state) {
   const Image& image = ImageOf(state);
   QuietWindow w;
   w.imagePath = image.path;
-  w.saveFolder = (workFolder / ("out-" + image.name)).string();
-  fs::create_directories(w.saveFolder);
   for (auto _ : state) {
+    w.saveFolder = FreshFolder(state, image);
     State s;
     OpenCommand(s, w);
     if (CopyEvery(s, w) < 0) state.SkipWithError("a copy failed");
@@ -206,7 +268,9 @@ BENCHMARK(Read)->Apply(Images);
 BENCHMARK(Load)->Apply(Images);
 BENCHMARK(Analyse)->Apply(Images);
 BENCHMARK(Open)->Apply(Images);
+BENCHMARK(WriteFiles)->Apply(Images);
 BENCHMARK(CopyAll)->Apply(Images);
+BENCHMARK(CopyAllReplacing)->Apply(Images);
 BENCHMARK(OpenAndCopyAll)->Apply(Images);
 
 // Keeps the console output and remembers each run's time per iteration.
@@ -224,10 +288,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    const char* stages[] = {"Load", "Analyse", "Open", "CopyAll", "OpenAndCopyAll"};
+    const char* stages[] = {"Load", "Analyse", "Open", "WriteFiles", "CopyAll", "CopyAllReplacing", "OpenAndCopyAll"};
     std::printf("\nRatio to reading the same file into memory (Read):\n");
     std::printf("%-6s %10s", "image", "Read us");
-    for (const char* stage : stages) std::printf(" %15s", stage);
+    for (const char* stage : stages) std::printf(" %17s", stage);
     std::printf("\n");
     for (const auto& [label, times] : seconds_) {
       auto read = times.find("Read");
@@ -236,10 +300,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const char* stage : stages) {
         auto t = times.find(stage);
         if (t == times.end())
-          std::printf(" %15s", "-");
+          std::printf(" %17s", "-");
         else
-          std::printf(" %15.2f", t->second / read->second);
+          std::printf(" %17.2f", t->second / read->second);
       }
+      std::printf("\n");
+    }
+    std::printf("\nThe copies against writing the same files with fopen, fwrite and fclose (WriteFiles):\n");
+    for (const auto& [label, times] : seconds_) {
+      auto write = times.find("WriteFiles"), copy = times.find("CopyAll"), replace = times.find("CopyAllReplacing");
+      if (write == times.end() || copy == times.end()) continue;
+      std::printf("%-6s CopyAll %.2f", label.c_str(), copy->second / write->second);
+      if (replace != times.end()) std::printf("   CopyAllReplacing %.2f", replace->second / write->second);
       std::printf("\n");
     }
   }
