@@ -1,0 +1,46 @@
+#include "ui/dialog_filter.h"
+
+namespace vorlip::ui {
+
+namespace {
+
+QStringList PatternsHere(const QString& pattern) {
+  QStringList out;
+  for (const QString& p : pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString one = p.trimmed();
+    if (one.isEmpty()) continue;
+    if (one == QLatin1String("*.*") || one == QLatin1String("*")) {
+      out << QStringLiteral("*");
+      continue;
+    }
+    out << one;
+    if (one.toUpper() != one) out << one.toUpper();
+    if (one.toLower() != one) out << one.toLower();
+  }
+  out.removeDuplicates();
+  if (out.isEmpty()) out << QStringLiteral("*");
+  return out;
+}
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string& filterText) {
+  const QStringList parts = QString::fromLatin1(filterText.c_str()).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString description = parts[i];
+    const QString pattern = parts[i + 1];
+    if (description.isEmpty() && pattern.isEmpty()) continue;
+    filters << description + QStringLiteral(" (") + PatternsHere(pattern).join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+  }
+  if (filters.isEmpty()) filters << QStringLiteral("(*)");
+  return filters;
+}
+
+int FilterPosition(int filterIndex, int count) {
+  if (filterIndex < 1 || filterIndex > count) return 0;
+  return filterIndex - 1;
+}
+
+}  // namespace vorlip::ui

@@ -1,0 +1,384 @@
+#include "ui/vorlip_main.h"
+
+#include <QAction>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "dos/dos.h"
+#include "state/commands.h"
+#include "ui/dialog_filter.h"
+#include "ui/drawing_surface.h"
+#include "ui/layout.h"
+#include "ui/save_file.h"
+#include "vorlip.xpm"
+
+namespace vorlip::ui {
+
+// A straight rule, drawn in the window's text colour.
+class RuleLine : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::WindowText));
+  }
+};
+
+namespace {
+
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// Qt has no colour for an active window's border.  The desktops this window
+// was laid out for draw that border a shade darker than a button's face, so
+// the summary's button-face band stands out from the window behind it.
+QColor ActiveBorderColour(const QPalette& palette) { return palette.color(QPalette::Active, QPalette::Button).darker(118); }
+
+void Fill(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+  QPalette p = w->palette();
+  p.setColor(role, colour);
+  w->setPalette(p);
+}
+
+}  // namespace
+
+QString WindowTitle() {
+  return QStringLiteral("%1 - .Dsk Files of the DMK and JV Kinds - Version %2")
+      .arg(QString::fromLatin1(kProgramName), QString::fromLatin1(kVersion));
+}
+
+VorlipMain::VorlipMain(QWidget* parent) : QMainWindow(parent), exit_([] { QCoreApplication::exit(0); }) {
+  setObjectName(QStringLiteral("VorlipMain"));
+  setWindowTitle(WindowTitle());
+  setWindowIcon(QIcon(QPixmap(vorlip_xpm)));
+  setAcceptDrops(true);
+  BuildControls();
+  PlaceControls();
+  Form_Load();
+}
+
+VorlipMain::~VorlipMain() = default;
+
+void VorlipMain::BuildControls() {
+  surface_ = new DrawingSurface(this);
+  surface_->setObjectName(QStringLiteral("VorlipMainClient"));
+  Fill(surface_, QPalette::Window, ActiveBorderColour(palette()));
+  setCentralWidget(surface_);
+
+  mnuFile = menuBar()->addMenu(QStringLiteral("    &File"));
+  mnuFile->setObjectName(QStringLiteral("mnuFile"));
+  auto item = [this](QAction* action, std::int16_t index) {
+    action->setObjectName(QStringLiteral("mnuFileItem(%1)").arg(index));
+    action->setData(int(index));
+    connect(action, &QAction::triggered, this, [this, index] { mnuFileItem_Click(index); });
+    return action;
+  };
+  mnuFileItem1 = item(mnuFile->addAction(QStringLiteral("&Open...")), 1);
+  mnuFileItem3 = item(mnuFile->addSeparator(), 3);
+  mnuFileItem4 = item(mnuFile->addAction(QStringLiteral("E&xit")), 4);
+
+  QFont controls = QApplication::font();
+  controls.setPointSizeF(kControlPointSize);
+  QFont lists(QString::fromLatin1(kDrawingFamily));
+  lists.setStyleHint(QFont::TypeWriter);
+  lists.setPointSizeF(9);  // fixed pitch, so the 12-character texts line up
+
+  // Frames first: siblings created earlier are drawn behind later ones.
+  Frame3 = new QGroupBox(QStringLiteral("Select File to Copy"), surface_);
+  Frame1 = new QGroupBox(QStringLiteral("Copy File"), surface_);
+
+  Label7 = new QLabel(QStringLiteral("Type"), surface_);
+  Txtfiletype = new QLineEdit(surface_);
+  TxtFilename = new QLineEdit(surface_);
+  Line1 = new RuleLine(surface_);
+  Line3 = new RuleLine(surface_);
+  List1 = new QListWidget(surface_);
+  Text1 = new QLineEdit(surface_);
+  Cmndcopytofolder = new QPushButton(QStringLiteral("Copy File to PC Folder"), surface_);
+  List2 = new QListWidget(surface_);
+
+  struct Named {
+    QWidget* widget;
+    const char* name;
+  };
+  for (const Named& n : {Named{Label7, "Label7"}, Named{Txtfiletype, "Txtfiletype"}, Named{TxtFilename, "TxtFilename"},
+                         Named{Line1, "Line1"}, Named{Line3, "Line3"}, Named{Frame3, "Frame3"}, Named{List1, "List1"},
+                         Named{Frame1, "Frame1"}, Named{Text1, "Text1"}, Named{Cmndcopytofolder, "Cmndcopytofolder"},
+                         Named{List2, "List2"}}) {
+    n.widget->setObjectName(QString::fromLatin1(n.name));
+    n.widget->setFont(controls);
+  }
+  List1->setFont(lists);
+  List2->setFont(lists);
+  for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Line1), static_cast<QWidget*>(Line3),
+                     static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame1)})
+    w->setFocusPolicy(Qt::NoFocus);
+  Frame3->lower();
+  Frame1->lower();
+
+  Fill(Txtfiletype, QPalette::Base, kBoxBackground);
+  Fill(TxtFilename, QPalette::Base, kBoxBackground);
+  Fill(List1, QPalette::Base, kListBackground);
+  Fill(Text1, QPalette::Base, kListBackground);
+
+  // The boxes take typing, but the window itself takes dropped files.
+  for (QLineEdit* box : {Txtfiletype, TxtFilename, Text1}) box->setAcceptDrops(false);
+  List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  List2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (QListWidget* list : {List1, List2}) {
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAcceptDrops(false);
+  }
+  connect(List1, &QListWidget::itemSelectionChanged, this, &VorlipMain::List1_Click);
+  connect(Cmndcopytofolder, &QPushButton::clicked, this, &VorlipMain::Cmndcopytofolder_Click);
+
+  setTabOrder(TxtFilename, Txtfiletype);
+  setTabOrder(Txtfiletype, List1);
+  setTabOrder(List1, Cmndcopytofolder);
+  setTabOrder(Cmndcopytofolder, List2);
+  setTabOrder(List2, Text1);
+  TxtFilename->setFocus();
+
+  CMDialog1 = new QFileDialog(this);
+  CMDialog1->setObjectName(QStringLiteral("CMDialog1"));
+  CMDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  CMDialog1->setOption(QFileDialog::DontConfirmOverwrite);  // SaveAsFile asks
+  CMDialog1->setOption(QFileDialog::HideNameFilterDetails);
+}
+
+QRect VorlipMain::Pixels(int left, int top, int width, int height) const {
+  const int dx = logicalDpiX(), dy = logicalDpiY();
+  return {TwipsToPixels(left, dx), TwipsToPixels(top, dy), TwipsToPixels(width, dx), TwipsToPixels(height, dy)};
+}
+
+void VorlipMain::PlaceControls() {
+  const struct {
+    QWidget* widget;
+    TwipsRect at;
+  } placed[] = {{Label7, kLabel7}, {Txtfiletype, kTxtfiletype}, {TxtFilename, kTxtFilename},
+                {Frame3, kFrame3}, {List1, kList1},             {Frame1, kFrame1},
+                {Text1, kText1},   {Cmndcopytofolder, kCmndcopytofolder}, {List2, kList2}};
+  for (const auto& p : placed) p.widget->setGeometry(Pixels(p.at.left, p.at.top, p.at.width, p.at.height));
+
+  for (const auto& [line, at] : {std::pair{Line1, kLine1}, std::pair{Line3, kLine3}}) {
+    const int width = std::max(1, qRound(at.width * logicalDpiY() / 96.0));
+    const int x1 = TwipsToPixels(at.x1, logicalDpiX()), x2 = TwipsToPixels(at.x2, logicalDpiX());
+    const int y = TwipsToPixels(at.y1, logicalDpiY());
+    line->setGeometry(x1, y - width / 2, x2 - x1 + 1, width);
+  }
+}
+
+QSize VorlipMain::RestoredSize() const {
+  return {TwipsToPixels(kWindowWidthTwips, logicalDpiX()), TwipsToPixels(kWindowHeightTwips, logicalDpiY())};
+}
+
+void VorlipMain::ApplyRestoredGeometry() {
+  const QSize whole = RestoredSize();
+  const QMargins frame = windowHandle()->frameMargins();
+  resize(whole.width() - frame.left() - frame.right(), whole.height() - frame.top() - frame.bottom());
+  const QRect screenArea = screen() ? screen()->geometry() : QRect(0, 0, whole.width(), whole.height());
+  move(screenArea.x() + screenArea.width() / 2 - whole.width() / 2,
+       screenArea.y() + screenArea.height() / 2 - whole.height() / 2);
+  appliedFrame_ = frame;
+}
+
+void VorlipMain::ShowAtStart() { showMaximized(); }
+
+void VorlipMain::Form_Load() {
+  // The dialogs start in the current folder: the program's own, where the
+  // demo image lies.  When it cannot be made current the program starts in
+  // the folder it was started in.
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
+  winId();  // the frame's size, where the platform knows it before showing
+  ApplyRestoredGeometry();
+}
+
+void VorlipMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  const bool restored = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  // Under a window manager the frame's size is known only once the window is
+  // on screen: the first restore gets the size that includes it.
+  if (restored && (change->oldState() & Qt::WindowMaximized) && windowHandle()->frameMargins() != appliedFrame_)
+    QTimer::singleShot(0, this, [this] { ApplyRestoredGeometry(); });
+}
+
+void VorlipMain::mnuFileItem_Click(std::int16_t index) {
+  switch (index) {
+    case 1: OpenCommand(state_, *this); break;
+    case 4: exit_(); break;
+    default: break;
+  }
+}
+
+void VorlipMain::Cmndcopytofolder_Click() { CopyCommand(state_, *this); }
+
+void VorlipMain::List1_Click() {
+  const QList<QListWidgetItem*> selected = List1->selectedItems();
+  const int row = selected.isEmpty() ? -1 : List1->row(selected.first());
+  if (row >= state_.List1.ListCount()) return;
+  state_.List1.ListIndex = row;
+  if (row < 0) return;
+  SetText(TextBox::Text1, ShownName(state_.List1.Text(row)));
+}
+
+void VorlipMain::OpenDropped(const QString& path) {
+  dropped_ = path;
+  OpenCommand(state_, *this);
+  dropped_.reset();
+}
+
+void VorlipMain::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void VorlipMain::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  // The command shows modal boxes: run it once the drop itself has finished.
+  const QString path = urls.first().toLocalFile();
+  QTimer::singleShot(0, this, [this, path] { OpenDropped(path); });
+}
+
+Answer VorlipMain::ShowMessage(const Message& message) {
+  QString text = Latin1(message.text);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QMessageBox box(this);
+  box.setWindowTitle(message.title.empty() ? QString::fromLatin1(kProgramName) : Latin1(message.title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(text);
+  switch (message.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  if (message.buttons == Buttons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(message.defaultButton == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return message.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+  }
+}
+
+void VorlipMain::SetText(TextBox box, const std::string& text) {
+  switch (box) {
+    case TextBox::Txtfiletype: Txtfiletype->setText(Latin1(text)); break;
+    case TextBox::TxtFilename:
+      TxtFilename->setText(QFile::decodeName(QByteArray(text.data(), qsizetype(text.size()))));
+      TxtFilename->setCursorPosition(0);
+      break;
+    case TextBox::Text1: Text1->setText(Latin1(text)); break;
+  }
+}
+
+void VorlipMain::ClearDrawing() { surface_->Clear(); }
+
+void VorlipMain::SetDrawColor(Rgb colour) { surface_->SetColour(QColor(colour.r, colour.g, colour.b)); }
+
+void VorlipMain::DrawRectangle(int x1, int y1, int x2, int y2, SystemColour fill) {
+  QColor colour;
+  switch (fill) {
+    case SystemColour::ButtonFace: colour = palette().color(QPalette::Active, QPalette::Button); break;
+  }
+  surface_->FillRectangle(x1, y1, x2, y2, colour);
+}
+
+void VorlipMain::SetDrawPosition(int x, int y) { surface_->SetPosition(x, y); }
+
+void VorlipMain::PrintText(const std::string& text) { surface_->Print(Latin1(text)); }
+
+void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
+  for (const auto& [widget, list] : {std::pair{List1, &list1}, std::pair{List2, &list2}}) {
+    const QSignalBlocker quiet(widget);
+    widget->clear();
+    for (const ListItem& item : list->Items()) widget->addItem(Latin1(item.text));
+    if (list->ListIndex >= 0 && list->ListIndex < widget->count())
+      widget->setCurrentRow(list->ListIndex);
+  }
+}
+
+std::optional<std::string> VorlipMain::ShowOpenDialog(const FileDialogSetup& setup) {
+  if (dropped_) {
+    const QString path = *dropped_;
+    dropped_.reset();
+    return Confirmed(path);
+  }
+  return RunFileDialog(setup, false);
+}
+
+std::optional<std::string> VorlipMain::ShowSaveDialog(const FileDialogSetup& setup) {
+  return RunFileDialog(setup, true);
+}
+
+std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setup, bool save) {
+  CMDialog1->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // A name that does not exist is returned too: opening it fails with the
+  // open-error message.
+  CMDialog1->setFileMode(QFileDialog::AnyFile);
+  const QStringList filters = QtNameFilters(setup.filter);
+  CMDialog1->setNameFilters(filters);
+  CMDialog1->selectNameFilter(filters.at(FilterPosition(setup.filterIndex, int(filters.size()))));
+  CMDialog1->setDirectory(QDir::currentPath());
+  // The name box proposes the given name, else what the dialog held last.
+  // A name from the image is proposed as it will be written.
+  if (setup.fileName) dialogName_ = QFile::decodeName(QByteArray::fromStdString(SafeFileName(*setup.fileName)));
+  CMDialog1->selectFile(dialogName_);
+  const int result = CMDialog1->exec();
+  // A Return that both completed the typed path and confirmed the dialog
+  // leaves the completer's popup on the screen, where it takes the next click.
+  for (QCompleter* completer : CMDialog1->findChildren<QCompleter*>())
+    if (completer->popup()) completer->popup()->hide();
+  if (result != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = CMDialog1->selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return Confirmed(chosen.first());
+}
+
+std::optional<std::string> VorlipMain::Confirmed(const QString& path) {
+  const QFileInfo chosen(path);
+  dialogName_ = chosen.fileName();
+  // Qt's dialog leaves the current folder alone; confirming makes the
+  // chosen path's folder current, as the next dialog and the save rely on.
+  QDir::setCurrent(chosen.absolutePath());
+  return QFile::encodeName(chosen.absoluteFilePath()).toStdString();
+}
+
+}  // namespace vorlip::ui

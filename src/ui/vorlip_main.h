@@ -1,0 +1,112 @@
+#pragma once
+// The program's one window.  It holds the state record, shows what the
+// commands report through the Window interface, and starts the Open and
+// Copy commands from the File menu and the Copy button.
+#include <QMainWindow>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "state/state.h"
+#include "state/window.h"
+
+class QAction;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace vorlip::ui {
+
+class DrawingSurface;
+class RuleLine;
+
+class VorlipMain : public QMainWindow, public Window {
+  Q_OBJECT
+
+ public:
+  explicit VorlipMain(QWidget* parent = nullptr);
+  ~VorlipMain() override;
+
+  // Centred restored geometry, then maximised: how the program starts.
+  void ShowAtStart();
+
+  // Handlers, one per user action.
+  void Form_Load();
+  void mnuFileItem_Click(std::int16_t index);
+  void Cmndcopytofolder_Click();
+  void List1_Click();
+
+  // Runs the Open command with `path` as the open dialog's answer.
+  void OpenDropped(const QString& path);
+
+  // What Exit does; the program ends by default.  Tests replace it.
+  void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
+
+  State& state() { return state_; }
+  QFileDialog* fileDialog() const { return CMDialog1; }
+  DrawingSurface* surface() const { return surface_; }
+  // The name the shared dialog holds between uses.
+  const QString& dialogName() const { return dialogName_; }
+  // The restored window's size, frame included, in pixels.
+  QSize RestoredSize() const;
+
+  // Window
+  Answer ShowMessage(const Message& message) override;
+  void SetText(TextBox box, const std::string& text) override;
+  void ClearDrawing() override;
+  void SetDrawColor(Rgb colour) override;
+  void DrawRectangle(int x1, int y1, int x2, int y2, SystemColour fill) override;
+  void SetDrawPosition(int x, int y) override;
+  void PrintText(const std::string& text) override;
+  void ShowLists(const SortedList& list1, const SortedList& list2) override;
+  std::optional<std::string> ShowOpenDialog(const FileDialogSetup& setup) override;
+  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildControls();
+  void PlaceControls();
+  void ApplyRestoredGeometry();
+  std::optional<std::string> RunFileDialog(const FileDialogSetup& setup, bool save);
+  std::optional<std::string> Confirmed(const QString& path);
+  QRect Pixels(int left, int top, int width, int height) const;
+
+  State state_;
+  std::function<void()> exit_;
+  std::optional<QString> dropped_;
+  QString dialogName_;
+  QMargins appliedFrame_;
+
+  DrawingSurface* surface_ = nullptr;
+  QMenu* mnuFile = nullptr;
+  QAction* mnuFileItem1 = nullptr;
+  QAction* mnuFileItem3 = nullptr;
+  QAction* mnuFileItem4 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLineEdit* Txtfiletype = nullptr;
+  QLineEdit* TxtFilename = nullptr;
+  RuleLine* Line1 = nullptr;
+  RuleLine* Line3 = nullptr;
+  QGroupBox* Frame3 = nullptr;
+  QListWidget* List1 = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLineEdit* Text1 = nullptr;
+  QPushButton* Cmndcopytofolder = nullptr;
+  QListWidget* List2 = nullptr;
+  QFileDialog* CMDialog1 = nullptr;
+};
+
+// The title bar: the program's name, what it reads and its version.
+QString WindowTitle();
+
+}  // namespace vorlip::ui

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# End to end: the built program as a separate process on its own X server,
+# driven through X input alone.  File -> Open, type the image's path, pick an
+# entry, press "Copy File to PC Folder", confirm the save dialog in a
+# temporary folder, compare the written bytes; once more with an entry that
+# continues in an extension entry and another name typed in the save dialog;
+# then File -> Exit.  Every step waits for the window or dialog it needs.
+#
+#   end_to_end.sh PROGRAM DEMO_IMAGE_TOOL
+set -euo pipefail
+
+if [ "${3:-}" != "--on-own-display" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$2" --on-own-display
+fi
+program=$1
+demo_tool=$2
+
+work=$(mktemp -d)
+app=""
+wm=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "end_to_end: $*" >&2
+  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/vorlip-end-to-end-failure.png" || true
+  exit 1
+}
+
+# Polls `check` (a command) every 50 ms for up to `seconds`.
+wait_for() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+shown() { [ -n "$(visible "$1")" ]; }
+gone() { [ -z "$(visible "$1")" ]; }
+# The menu's popup carries no name of its own: any other visible window of
+# the program while no dialog is open.
+menu_shown() { xdotool search --onlyvisible --classname vorlip 2>/dev/null | grep -qvx "$W"; }
+
+# Number of dark pixels in a rectangle of the main window.
+dark_pixels() {
+  import -window "$W" png:- 2>/dev/null |
+    convert - -crop "$3x$4+$1+$2" +repage -colorspace gray -threshold 40% \
+      -format '%[fx:int(w*h*(1-mean)+0.5)]' info: 2>/dev/null || echo 0
+}
+
+# Twips to pixels at the X server's 96 dots per inch.
+px() { echo $((($1 * 96 + 720) / 1440)); }
+
+mkdir -p "$work/disk" "$work/out" "$work/expected"
+image="$work/disk/demo.dsk"
+"$demo_tool" "$image" HELLO.BAS "$work/expected/HELLO.BAS"
+"$demo_tool" "$image" STORY.TXT "$work/expected/STORY.TXT"
+cp "$image" "$work/image-before"
+
+openbox >/dev/null 2>&1 &
+wm=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 10 wm_ready || fail "the window manager did not start"
+
+QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
+app=$!
+
+title='^Vorlip - .*Version 3$'
+wait_for 20 shown "$title" || fail "the main window did not appear"
+W=$(visible "$title")
+xdotool windowactivate --sync "$W" >/dev/null 2>&1 || xdotool windowfocus --sync "$W"
+
+# The client area starts below the menu bar, where Line1 draws its black
+# rule; finding it gives the menu bar's height.
+menu_height() {
+  local row
+  row=$(import -window "$W" png:- 2>/dev/null | convert - -crop 1x80+5+0 +repage txt:- 2>/dev/null |
+    awk -F'[ ,:]+' '/#000000/ {print $2; exit}')
+  [ -n "$row" ] && echo "$row"
+}
+wait_for 10 menu_height >/dev/null || fail "the window was not painted"
+top=$(menu_height)
+
+# File -> Open, wait for the menu, then for the dialog.
+xdotool key alt+f
+wait_for 10 menu_shown || fail "the File menu did not open"
+xdotool key o
+wait_for 10 shown '^Open$' || fail "the open dialog did not appear"
+xdotool type --delay 15 "$image"
+xdotool key Return
+# A completer popup may take the first Return.
+wait_for 2 gone '^Open$' || { xdotool key Return; wait_for 10 gone '^Open$'; } || fail "the open dialog stayed"
+
+# List1 at (960, 1440); wait for its entries, then click the first one.
+list_x=$(px 960)
+list_y=$((top + $(px 1440)))
+wait_for 10 test "$(dark_pixels $((list_x + 4)) $((list_y + 2)) 60 14)" -gt 20 || fail "no entries listed"
+xdotool mousemove --window "$W" $((list_x + 40)) $((list_y + 9)) click 1
+
+# The Copy button at (4680, 3480), 2655 x 375.
+button_x=$(($(px 4680) + $(px 2655) / 2))
+button_y=$((top + $(px 3480) + $(px 375) / 2))
+copy_to() {
+  xdotool mousemove --window "$W" "$button_x" "$button_y" click 1
+  wait_for 10 shown '^Save As$' || fail "the save dialog did not appear"
+  xdotool key ctrl+a
+  xdotool type --delay 15 "$1"
+  xdotool key Return
+  wait_for 2 gone '^Save As$' || { xdotool key Return; wait_for 10 gone '^Save As$'; } || fail "the save dialog stayed"
+}
+
+copy_to "$work/out/HELLO.BAS"
+wait_for 10 test -f "$work/out/HELLO.BAS" || fail "HELLO.BAS was not written"
+cmp "$work/out/HELLO.BAS" "$work/expected/HELLO.BAS" || fail "HELLO.BAS differs"
+
+# The last entry (STORY TXT) by keyboard; a name typed in the save dialog
+# does not change the name the file is written under.
+xdotool mousemove --window "$W" $((list_x + 40)) $((list_y + 9)) click 1
+xdotool key End
+copy_to "$work/out/typed-name.bin"
+wait_for 10 test -f "$work/out/STORY.TXT" || fail "STORY.TXT was not written"
+cmp "$work/out/STORY.TXT" "$work/expected/STORY.TXT" || fail "STORY.TXT differs"
+[ ! -e "$work/out/typed-name.bin" ] || fail "the typed name was written"
+cmp "$image" "$work/image-before" || fail "the image changed"
+
+# File -> Exit ends the program without a question.
+xdotool windowactivate --sync "$W" >/dev/null 2>&1 || xdotool windowfocus --sync "$W"
+xdotool key alt+f
+wait_for 10 menu_shown || fail "the File menu did not open for Exit"
+xdotool key x
+wait_for 10 bash -c "! kill -0 $app 2>/dev/null" || fail "Exit did not end the program"
+wait "$app" || fail "the program ended with status $?"
+app=""
+echo "end_to_end: passed"
