@@ -187,14 +187,15 @@ TEST_F(CommandTest, NewdosGranulesAreFiveWhateverTheTrackSize) {
 
 TEST_F(CommandTest, TenExtentsAreCopied) {
   // Four pairs in the entry, five in the extension, and one more that runs on
-  // into the bytes after the extension entry.
   DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10});
-  d.Entry(0, 0, {.name = "TEN", .ext = "DAT", .extentBytes = ExtentsThenLink({Pair(20, 0, 1), Pair(20, 1, 1), Pair(21, 0, 1), Pair(21, 1, 1)}, 1, 0)});
+  // into the bytes after the extension entry (slot 5: location byte 0xA1).
+  d.Entry(0, 0, {.name = "TEN", .ext = "DAT", .extentBytes = ExtentsThenLink({Pair(20, 0, 1), Pair(20, 1, 1), Pair(21, 0, 1), Pair(21, 1, 1)}, 1, 5)});
+  ASSERT_EQ(d.Data(d.EntrySector(0))[31], 0xA1);
   Bytes ext = Join({Pair(22, 0, 1), Pair(22, 1, 1), Pair(23, 0, 1), Pair(23, 1, 1), Pair(24, 0, 1)});
-  d.Extension(1, 0, ext);
+  d.Extension(1, 5, ext);
   Bytes& sector = d.disk().Data(d.EntrySector(1));
   const Bytes more = Join({Pair(24, 1, 1), {0xFF}});
-  std::copy(more.begin(), more.end(), sector.begin() + 32);
+  std::copy(more.begin(), more.end(), sector.begin() + 6 * 32);
   ASSERT_EQ(OpenImage(d.Image(Layout::JV3)).outcome, OpenOutcome::Listed);
   CopyResult r = Copy("TEN      DAT");
   ASSERT_EQ(r.outcome, CopyOutcome::Saved) << r.error;
@@ -266,6 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Bad(d, 0, Extents({Pair(200, 0, 1)}));  // 200 x 1275
                     }}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandTest, ExtentBeyondTheLastTrackOfAJv1DiskFails) {
+  // Sectors 400 on would be placed on track 39 again, on the side a JV1 disk
+  // does not have, and read as sectors 390 on.
+  DosDisk d = DosDisk::Jv1();
+  d.Entry(0, 0, {.name = "OVER", .ext = "DAT", .extentBytes = Extents({Pair(39, 1, 2)})});
+  ASSERT_EQ(OpenImage(d.Image(Layout::JV1)).outcome, OpenOutcome::Listed);
+  EXPECT_EQ(Copy("OVER     DAT").outcome, CopyOutcome::ReadFailed);
+  EXPECT_EQ(w.messages, std::vector<Message>{messages::CopyReadFailed()});
+  EXPECT_TRUE(OutputNames().empty());
+}
 
 TEST_F(CommandTest, ExtentPastTheEndOfAShortJv1ImageFails) {
   DosDisk d = DosDisk::Jv1();

@@ -79,17 +79,19 @@ TEST_F(CommandTest, ListsSortWithoutCaseAndKeepEqualTextsInListingOrder) {
   d.Entry(1, 6, {.name = "SAME", .ext = "DAT", .records = 5, .extentBytes = Extents({Pair(21, 0, 1)})});
   d.Entry(0, 0, {.name = "same", .ext = "dat"});
   d.Entry(0, 1, {.name = "ZZ", .ext = "DAT"});
-  d.Entry(0, 2, {.name = "\xE1", .ext = "DAT"});  // a-acute sorts as A-acute, after every plain letter
+  d.Entry(0, 2, {.name = "\xE1", .ext = "DAT"});  // a-acute sorts as A-acute: after Z, before A-circumflex
+  d.Entry(0, 3, {.name = "\xC2", .ext = "DAT"});
   d.Entry(4, 0, {.name = "Apple", .ext = "DAT"});
   ASSERT_EQ(OpenImage(d.Image(Layout::JV3)).outcome, OpenOutcome::Listed);
 
   const std::vector<std::string> texts{"Apple    DAT", "same     dat", "SAME     DAT", "SAME     DAT",
-                                       "SAME     DAT", "ZZ       DAT", "\xE1        DAT"};
+                                       "SAME     DAT", "ZZ       DAT", "\xE1        DAT",
+                                       "\xC2        DAT"};
   EXPECT_EQ(ListTexts(s.List1), texts);
   EXPECT_EQ(ListTexts(s.List2), texts);
-  const int sectors[] = {4, 0, 1, 1, 3, 0, 0};
-  const int slots[] = {0, 0, 5, 6, 2, 1, 2};
-  for (int i = 0; i < 7; ++i) {
+  const int sectors[] = {4, 0, 1, 1, 3, 0, 0, 0};
+  const int slots[] = {0, 0, 5, 6, 2, 1, 2, 3};
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(s.List1.ItemData(i), d.EntrySector(sectors[i])) << i;
     EXPECT_EQ(s.List2.ItemData(i), slots[i]) << i;
   }

@@ -3,7 +3,10 @@
 // its permission bits, the one failure message, and safe names.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -113,6 +116,47 @@ TEST_F(SaveTest, ReadOnlyTargetIsLeftAsItWas) {
   EXPECT_EQ(ReadFile(folder.File("RO.DAT")), old);
   EXPECT_EQ(Perms("RO.DAT"), readOnly);
   EXPECT_EQ(Names(), std::vector<std::string>{"RO.DAT"});
+}
+
+// Writes past 4096 bytes fail while one of these lives.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    ok_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved_;
+    small.rlim_cur = 4096;
+    ok_ = ok_ && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  struct rlimit saved_ {};
+  void (*previous_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(SaveTest, WriteFailingHalfWayLeavesTheOldFileWhole) {
+  Gather(65536, 65536);
+  const Bytes old(1000, 0x42);
+  WriteFile(folder.File("OLD.DAT"), old);
+  SaveResult replaced, created;
+  {
+    FileSizeLimit limit;
+    ASSERT_TRUE(limit.ok());
+    w.answers.push_back(Answer::Yes);
+    replaced = Save("OLD.DAT");
+    created = Save("NEW.DAT");
+  }
+  EXPECT_EQ(replaced.outcome, SaveOutcome::Failed);
+  EXPECT_EQ(created.outcome, SaveOutcome::Failed);
+  EXPECT_EQ(w.messages, (std::vector<Message>{messages::Overwrite(), messages::SaveFailed(), messages::SaveFailed()}));
+  EXPECT_EQ(ReadFile(folder.File("OLD.DAT")), old);
+  EXPECT_EQ(Names(), std::vector<std::string>{"OLD.DAT"});  // no half-written file anywhere
 }
 
 TEST_F(SaveTest, FailuresShowTheOneMessageAndLeaveNothingBehind) {
