@@ -78,6 +78,7 @@ VorlipMain::VorlipMain(QWidget* parent) : QMainWindow(parent), exit_([] { QCoreA
   setAcceptDrops(true);
   BuildControls();
   PlaceControls();
+  connect(&frameTimer_, &QTimer::timeout, this, &VorlipMain::FollowFrame);
   Form_Load();
 }
 
@@ -221,11 +222,22 @@ void VorlipMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  const bool restored = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-  // Under a window manager the frame's size is known only once the window is
-  // on screen: the first restore gets the size that includes it.
-  if (restored && (change->oldState() & Qt::WindowMaximized) && windowHandle()->frameMargins() != appliedFrame_)
-    QTimer::singleShot(0, this, [this] { ApplyRestoredGeometry(); });
+  // Under a window manager the frame's size is known only once the restored
+  // window is on screen: follow it for a moment after the first restore, so
+  // the whole window gets the restored size with its frame included.
+  if (!Maximised() && (change->oldState() & Qt::WindowMaximized)) {
+    frameChecks_ = 20;
+    frameTimer_.start(50);
+  }
+}
+
+bool VorlipMain::Maximised() const {
+  return windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+}
+
+void VorlipMain::FollowFrame() {
+  if (Maximised() || --frameChecks_ <= 0) frameTimer_.stop();
+  if (!Maximised() && windowHandle()->frameMargins() != appliedFrame_) ApplyRestoredGeometry();
 }
 
 void VorlipMain::mnuFileItem_Click(std::int16_t index) {

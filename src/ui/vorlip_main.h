@@ -4,6 +4,7 @@
 // Copy commands from the File menu and the Copy button.
 #include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,6 +78,8 @@ class VorlipMain : public QMainWindow, public Window {
   void BuildControls();
   void PlaceControls();
   void ApplyRestoredGeometry();
+  void FollowFrame();
+  bool Maximised() const;
   std::optional<std::string> RunFileDialog(const FileDialogSetup& setup, bool save);
   std::optional<std::string> Confirmed(const QString& path);
   QRect Pixels(int left, int top, int width, int height) const;
@@ -86,6 +89,8 @@ class VorlipMain : public QMainWindow, public Window {
   std::optional<QString> dropped_;
   QString dialogName_;
   QMargins appliedFrame_;
+  QTimer frameTimer_;
+  int frameChecks_ = 0;
 
   DrawingSurface* surface_ = nullptr;
   QMenu* mnuFile = nullptr;
