@@ -44,6 +44,7 @@ void ScanDmkGeometry(State& s) {
   for (wide start = 16; start < s.fileend; start += L) {
     int c = ReadPointerTable(s, start, s.idamptr);
     s.spt = static_cast<int16>(c);
+    int recordTrack = -1, recordSide = -1;
     for (int k = 0; k < c; ++k) {
       wide P = start + s.diskbuf.at(start + 2 * k) + 256 * (s.diskbuf.at(start + 2 * k + 1) & 0x7F);
       int t = s.diskbuf.at(P + 1);
@@ -69,12 +70,26 @@ void ScanDmkGeometry(State& s) {
       n = Checked16(n + 1);
       p = t;
       previousSide = side;
+      if (k == 0) {
+        recordTrack = t;
+        recordSide = side;
+      }
     }
+    // Each track is split by its own side-0 count: a disk whose track 0 holds
+    // fewer sectors than the others would otherwise have the later tracks'
+    // sectors read from the wrong places.
+    if (c > 0 && recordSide == 0) s.secpertrk.at(recordTrack) = static_cast<int16>(c);
   }
-  // Unformatted records at the end hold no sectors: their tracks start where
-  // the sectors ended, so every logical number lands on the track that holds it.
-  for (int t = p < 1 ? 1 : p; t < s.tracks; ++t)
-    if (!written[static_cast<std::size_t>(t)]) s.trkstartsec.at(t) = static_cast<int16>(n);
+  // Unformatted records hold no sectors: such a track starts where the next
+  // track's sectors start (the end of the sectors, for tracks at the end),
+  // so every logical number lands on the track that holds it.
+  int following = n;
+  for (int t = s.tracks - 1; t >= 1; --t) {
+    if (written[static_cast<std::size_t>(t)])
+      following = s.trkstartsec.at(t);
+    else
+      s.trkstartsec.at(t) = static_cast<int16>(following);
+  }
 
   s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
   s.sectorcount = n;

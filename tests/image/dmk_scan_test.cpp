@@ -234,3 +234,47 @@ TEST_F(ImageTest, DmkOfEightyOneTracksIsAccepted) {
 
 }  // namespace
 }  // namespace vorlip::testing
+
+namespace vorlip::testing {
+namespace {
+
+// Track 0 with 10 sectors, the other tracks with 18: each track is split by
+// its own count, so no sector is read from another's place.
+TEST_F(ImageTest, DmkTracksOfDifferentSizesAreEachSplitByTheirOwnCount) {
+  for (int sides : {1, 2}) {
+    Disk d = StandardDisk({.tracks = 40, .sides = sides, .sectorsPerSide = 18, .doubleDensity = true});
+    std::erase_if(d.sectors, [](const RecordedSector& r) { return r.track == 0 && r.number >= 10; });
+    FillWithPatterns(d);
+    ASSERT_EQ(Analyse(ToDmk(d)), Container::DMK);
+    EXPECT_EQ(s.secpertrk.at(0), 10);
+    EXPECT_EQ(s.secpertrk.at(1), 18);
+    EXPECT_EQ(s.secpertrk.at(39), 18);
+    for (int L = 0; L < static_cast<int>(d.sectors.size()); ++L) {
+      Locate(L);
+      ASSERT_EQ(s.errflg, 0) << sides << " sides, logical sector " << L;
+      ASSERT_EQ(SectorAtFpa(), d.Data(L)) << sides << " sides, logical sector " << L;
+    }
+  }
+}
+
+// An unformatted track in the middle holds no logical numbers; the tracks
+// around it keep theirs.
+TEST_F(ImageTest, DmkUnformattedTrackInTheMiddleHoldsNoSectors) {
+  Disk d = StandardDisk({.tracks = 40, .sides = 1, .sectorsPerSide = 10});
+  FillWithPatterns(d);
+  Bytes image = ToDmk(d, {.trackLength = 3264});
+  const std::size_t record5 = 16 + 5 * 3264;
+  std::fill(image.begin() + static_cast<long>(record5), image.begin() + static_cast<long>(record5) + 128, 0);
+  ASSERT_EQ(Analyse(image), Container::DMK);
+  EXPECT_EQ(s.trkstartsec.at(5), 50);
+  EXPECT_EQ(s.trkstartsec.at(6), 50);
+  for (int L = 0; L < 390; ++L) {
+    Locate(L);
+    const int heldAt = L < 50 ? L : L + 10;  // track 5's sectors are not on the image
+    ASSERT_EQ(s.errflg, 0) << L;
+    ASSERT_EQ(SectorAtFpa(), d.Data(heldAt)) << L;
+  }
+}
+
+}  // namespace
+}  // namespace vorlip::testing
