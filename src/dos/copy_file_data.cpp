@@ -22,6 +22,9 @@ void LocateLogical(State& s, Window& w, int16 L) {
   SplitLogicalSector(s, L);
   FindSector(s, w);
   if (s.errflg == 1) Fail("sector " + std::to_string(L) + " is not on the disk image");
+  // A DMK sector without a data mark has no data where fpa points.
+  if (s.dmkflag != 0 && s.datamarkDmk != 0xF8 && s.datamarkDmk != 0xFA && s.datamarkDmk != 0xFB)
+    Fail("sector " + std::to_string(L) + " has no data address mark");
 }
 
 class ExtentList {

@@ -27,6 +27,11 @@ CopyResult CopyCommand(State& s, Window& w) {
     std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / SafeFileName(s.Filename);
     result.path = target.string();
     result.bytes = static_cast<long long>(s.fpb);
+    std::error_code ec;
+    if (!s.imagepath.empty() && std::filesystem::equivalent(target, s.imagepath, ec)) {
+      w.ShowMessage(messages::SaveFailed());
+      return {CopyOutcome::SaveFailed, "the disk image itself is never replaced", result.path, 0};
+    }
     SaveResult saved = SaveAsFile(s, w, target);
     switch (saved.outcome) {
       case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;

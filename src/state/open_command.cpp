@@ -26,6 +26,7 @@ OpenResult OpenCommand(State& s, Window& w) {
     s.Filename = *chosen;
     OpenFile(s, w, s.Filename);
     const bool opened = static_cast<bool>(s.imagefile);
+    if (opened) s.imagepath = s.Filename;
     w.SetText(TextBox::TxtFilename, s.Filename);
     s.openflag = 1;
     s.List1.Clear();

@@ -91,8 +91,10 @@ struct State {
   // walks the table.
   std::shared_ptr<const Jv3Index> jv3index;
 
-  // The image file, open only from OpenFile until loading has read it.
+  // The image file, open only from OpenFile until loading has read it, and
+  // its path, so that no copy is ever saved over it.
   OpenedFile imagefile;
+  std::string imagepath;
 };
 
 }  // namespace vorlip

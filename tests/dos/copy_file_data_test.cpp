@@ -292,3 +292,41 @@ TEST_F(CommandTest, ExtentPastTheEndOfAShortJv1ImageFails) {
 
 }  // namespace
 }  // namespace vorlip::testing
+
+namespace vorlip::testing {
+namespace {
+
+// The ID of a file sector is there but its data mark is not: its data is not
+// where the locator points, so nothing is saved.
+TEST_F(CommandTest, DmkFileSectorWithoutDataMarkFails) {
+  DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10});
+  d.Entry(0, 0, {.name = "BAD", .ext = "DAT", .records = 0, .extentBytes = Extents({Pair(20, 0, 1)})});
+  Bytes image = d.Image(Layout::DMK, {.trackLength = 3264});
+  const long long id = DmkIdOffset(image, 20, 3);  // logical sector 203
+  image[static_cast<std::size_t>(id + 24)] = 0x00;
+  ASSERT_EQ(OpenImage(image).outcome, OpenOutcome::Listed);
+  CopyResult r = Copy("BAD      DAT");
+  EXPECT_EQ(r.outcome, CopyOutcome::ReadFailed) << r.error;
+  EXPECT_NE(r.error.find("data address mark"), std::string::npos) << r.error;
+  EXPECT_EQ(w.messages, std::vector<Message>{messages::CopyReadFailed()});
+  EXPECT_TRUE(OutputNames().empty());
+}
+
+// A file of the disk named like the image, saved into the image's folder:
+// the image is never replaced, whatever the answer to the overwrite question.
+TEST_F(CommandTest, CopyIsNeverSavedOverTheImage) {
+  DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10});
+  d.Entry(0, 0, {.name = "DISK", .ext = "DSK", .records = 5, .extentBytes = Extents({Pair(20, 0, 1)})});
+  const Bytes image = d.Image(Layout::JV3);
+  ASSERT_EQ(OpenImage(image, "DISK.DSK").outcome, OpenOutcome::Listed);
+  ASSERT_TRUE(Select("DISK     DSK"));
+  w.answers.push_back(Answer::Yes);
+  w.dialogAnswers.push_back(images.File("DISK.DSK"));
+  CopyResult r = CopyCommand(s, w);
+  EXPECT_EQ(r.outcome, CopyOutcome::SaveFailed);
+  EXPECT_EQ(w.messages, std::vector<Message>{messages::SaveFailed()});
+  EXPECT_EQ(ReadFile(images.File("DISK.DSK")), image);
+}
+
+}  // namespace
+}  // namespace vorlip::testing
