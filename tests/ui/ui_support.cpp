@@ -197,6 +197,8 @@ const std::vector<SampleEntry>& SampleEntries() {
       {kFirstEntrySector, 1, {0x10, "LONGNAME", "TXT", 2, {2, Extent(1, 1), 0xFF}}, Patterns(78, 79)},
       {kFirstEntrySector, 2, {0x5F, "NOEXT", "", 1, {3, Extent(0, 1), 0xFF}}, Patterns(108, 108)},
       {kFirstEntrySector, 3, {0x10, "A B", "DAT", 1, {4, Extent(0, 1), 0xFF}}, Patterns(144, 144)},
+      // A byte above 127 in the name: Latin-1 on the window.
+      {kFirstEntrySector, 5, {0x10, "CAF\xC9", "TXT", 1, {8, Extent(0, 1), 0xFF}}, Patterns(288, 288)},
       // Continued in the extension entry in slot 7.
       {kFirstEntrySector, 4, {0x10, "CHAIN", "DAT", 8, {5, Extent(0, 1), 0xFE, 7 << 5}}, [] {
          Bytes b = Patterns(180, 185), tail = Patterns(228, 229);

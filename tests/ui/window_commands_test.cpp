@@ -26,8 +26,8 @@ using vorlip::testing::ReadFile;
 using vorlip::testing::ToDmk;
 using vorlip::testing::WriteFile;
 
-const QStringList kSampleList = {"A B      DAT", "CHAIN    DAT", "LONGNAME TXT", "NOEXT       ", "PROG     BAS",
-                                 "ZED      CMD"};
+const QStringList kSampleList = {"A B      DAT", QString::fromLatin1("CAF\xC9     TXT"), "CHAIN    DAT", "LONGNAME TXT",
+                                 "NOEXT       ", "PROG     BAS", "ZED      CMD"};
 
 QStringList Texts(QListWidget* list) {
   QStringList out;
@@ -41,7 +41,7 @@ class CommandsTest : public WindowTest {
  protected:
   QListWidget* List1() const { return Control<QListWidget>("List1"); }
   QString Text(const char* box) const { return Control<QLineEdit>(box)->text(); }
-  int Row(const QString& text) const { return kSampleList.indexOf(text); }
+  int Row(const char* latin1) const { return kSampleList.indexOf(QString::fromLatin1(latin1)); }
 
   // Opens the sample image from a folder of its own.
   QString OpenSample(bool newdos = false) {
@@ -129,12 +129,12 @@ TEST_F(CommandsTest, ClickingAnEntryShowsItsName) {
     const char* shown;
   } cases[] = {
       {"PROG     BAS", "PROG/BAS"},      {"LONGNAME TXT", "LONGNAME/TXT"}, {"NOEXT       ", "NOEXT/"},
-      {"A B      DAT", "A/BDAT"},        {"ZED      CMD", "ZED/CMD"},
+      {"A B      DAT", "A/BDAT"},        {"CAF\xC9     TXT", "CAF\xC9/TXT"}, {"ZED      CMD", "ZED/CMD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listed);
     ClickRow(Row(c.listed));
-    EXPECT_EQ(Text("Text1"), c.shown);
+    EXPECT_EQ(Text("Text1"), QString::fromLatin1(c.shown));
     EXPECT_EQ(window->state().List1.ListIndex, Row(c.listed));
   }
   // Refilling the lists leaves Text1 as it was.
@@ -150,22 +150,23 @@ TEST_F(CommandsTest, CopyWritesEachEntryUnderItsOwnName) {
   const struct {
     const char* listed;
     const char* saved;
-  } cases[] = {{"PROG     BAS", "PROG.BAS"}, {"NOEXT       ", "NOEXT."}, {"A B      DAT", "AB.DAT"},
-               {"CHAIN    DAT", "CHAIN.DAT"}, {"ZED      CMD", "ZED.CMD"}};
+  } cases[] = {{"PROG     BAS", "PROG.BAS"},  {"NOEXT       ", "NOEXT."},       {"A B      DAT", "AB.DAT"},
+               {"CHAIN    DAT", "CHAIN.DAT"}, {"CAF\xC9     TXT", "CAF\xC3\x89.TXT"}, {"ZED      CMD", "ZED.CMD"}};
   bool first = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listed);
     ClickRow(Row(c.listed));
     FileDialogSeen seen;
-    PressCopy({TypeAndConfirm(out + "/" + c.saved, &seen)});
+    const QString saved = QString::fromUtf8(c.saved);  // a file name, in the file system's encoding
+    PressCopy({TypeAndConfirm(out + "/" + saved, &seen)});
     EXPECT_EQ(seen.title, "Save As");
     EXPECT_TRUE(seen.saving);
     EXPECT_FALSE(seen.confirmsOverwrite);  // SaveAsFile asks
     EXPECT_EQ(seen.filterShown, "All Files (*.)");
-    EXPECT_EQ(seen.nameBox, c.saved);
+    EXPECT_EQ(seen.nameBox, saved);
     // The dialog starts in the current folder: the image's, then the one confirmed.
     EXPECT_EQ(QDir(seen.folder).canonicalPath(), QDir(first ? dir.filePath("images") : out).canonicalPath());
-    EXPECT_EQ(Read(out + "/" + c.saved), SampleFile(c.listed));
+    EXPECT_EQ(Read(out + "/" + saved), SampleFile(c.listed));
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(out).canonicalPath());
     first = false;
   }
