@@ -7,12 +7,15 @@
 namespace vorlip {
 
 void SplitLogicalSector(State& s, int16 L) {
-  int t = s.tracks;
-  for (int i = 0; i < s.tracks; ++i)
-    if (L < s.trkstartsec.at(i)) {
-      t = i;
-      break;
-    }
+  // The first track whose start lies above L.  The search reads the table
+  // directly, as it runs for every sector copied; one that would run past
+  // the table's last entry fails there as a checked read does.
+  const int16* starts = &s.trkstartsec.at(0);
+  const int within = s.tracks < kTrackTableSize ? s.tracks : kTrackTableSize;
+  int i = 0;
+  while (i < within && L >= starts[i]) ++i;
+  int t = i < within ? i : s.tracks;
+  if (i == within && s.tracks > kTrackTableSize) s.trkstartsec.at(kTrackTableSize);
   int previous = t - 1;
   s.TrkToFind = Checked16(previous);
   s.SecToFind = Checked16(L - s.trkstartsec.at(previous));
@@ -42,10 +45,11 @@ void FindDmk(State& s) {
   FixedTable<int16, kIdamTableSize> table;
   table.name = "idamptr";
   int count = ReadPointerTable(s, record, table);
+  const int16* offsets = &table.at(0);  // count entries, at most the table's 31
   wide idam = 0;
   bool found = false;
   for (int i = 0; i < count; ++i) {
-    idam = record + table.at(i);
+    idam = record + offsets[i];
     if (s.diskbuf.at(idam + 3) == s.SecToFind) {
       found = true;
       break;
