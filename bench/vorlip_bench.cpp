@@ -4,6 +4,7 @@
 //   Load       OpenFile and loading, as the Open command does it
 //   Analyse    identification, geometry scan, directory location and listing
 //   Open       the whole Open command
+//   GatherAll  the extraction of every listed entry into filebuf, no saving
 //   WriteFiles the same files written with fopen/fwrite/fclose: the
 //              yardstick for the copies
 //   CopyAll    the Copy command for every listed entry, into an empty folder
@@ -169,6 +170,28 @@ long long CopyEvery(State& s, QuietWindow& w) {
   return saved;
 }
 
+// The extraction of every listed entry into filebuf, without saving: the
+// program's own share of the copies.
+void GatherAll(benchmark::State& state) {
+  const Image& image = ImageOf(state);
+  QuietWindow w;
+  w.imagePath = image.path;
+  State s;
+  OpenCommand(s, w);
+  double gathered = 0;
+  for (auto _ : state) {
+    gathered = 0;
+    for (int i = 0; i < s.List1.ListCount(); ++i) {
+      s.List1.ListIndex = i;
+      s.secnum = s.List1.ItemData(i);
+      CopyFileData(s, w);
+      gathered += s.fpb;
+    }
+  }
+  state.counters["gathered_bytes"] = gathered;
+  Label(state);
+}
+
 // An empty folder for one round of copies, made while the clock is stopped.
 std::string FreshFolder(benchmark::State& state, const Image& image) {
   state.PauseTiming();
@@ -268,6 +291,7 @@ BENCHMARK(Read)->Apply(Images);
 BENCHMARK(Load)->Apply(Images);
 BENCHMARK(Analyse)->Apply(Images);
 BENCHMARK(Open)->Apply(Images);
+BENCHMARK(GatherAll)->Apply(Images);
 BENCHMARK(WriteFiles)->Apply(Images);
 BENCHMARK(CopyAll)->Apply(Images);
 BENCHMARK(CopyAllReplacing)->Apply(Images);
@@ -288,7 +312,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    const char* stages[] = {"Load", "Analyse", "Open", "WriteFiles", "CopyAll", "CopyAllReplacing", "OpenAndCopyAll"};
+    const char* stages[] = {"Load", "Analyse", "Open", "GatherAll", "WriteFiles", "CopyAll", "CopyAllReplacing", "OpenAndCopyAll"};
     std::printf("\nRatio to reading the same file into memory (Read):\n");
     std::printf("%-6s %10s", "image", "Read us");
     for (const char* stage : stages) std::printf(" %17s", stage);
