@@ -1,7 +1,9 @@
 #include "ui/vorlip_main.h"
 
-#include <QAction>
+#include <algorithm>
+
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
@@ -225,19 +227,19 @@ void VorlipMain::changeEvent(QEvent* event) {
   // Under a window manager the frame's size is known only once the restored
   // window is on screen: follow it for a moment after the first restore, so
   // the whole window gets the restored size with its frame included.
-  if (!Maximised() && (change->oldState() & Qt::WindowMaximized)) {
+  if (!NotRestored() && (change->oldState() & Qt::WindowMaximized)) {
     frameChecks_ = 20;
     frameTimer_.start(50);
   }
 }
 
-bool VorlipMain::Maximised() const {
+bool VorlipMain::NotRestored() const {
   return windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
 }
 
 void VorlipMain::FollowFrame() {
-  if (Maximised() || --frameChecks_ <= 0) frameTimer_.stop();
-  if (!Maximised() && windowHandle()->frameMargins() != appliedFrame_) ApplyRestoredGeometry();
+  if (NotRestored() || --frameChecks_ <= 0) frameTimer_.stop();
+  if (!NotRestored() && windowHandle()->frameMargins() != appliedFrame_) ApplyRestoredGeometry();
 }
 
 void VorlipMain::mnuFileItem_Click(std::int16_t index) {

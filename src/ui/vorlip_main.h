@@ -79,7 +79,7 @@ class VorlipMain : public QMainWindow, public Window {
   void PlaceControls();
   void ApplyRestoredGeometry();
   void FollowFrame();
-  bool Maximised() const;
+  bool NotRestored() const;
   std::optional<std::string> RunFileDialog(const FileDialogSetup& setup, bool save);
   std::optional<std::string> Confirmed(const QString& path);
   QRect Pixels(int left, int top, int width, int height) const;

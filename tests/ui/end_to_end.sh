@@ -131,6 +131,23 @@ cmp "$work/out/STORY.TXT" "$work/expected/STORY.TXT" || fail "STORY.TXT differs"
 [ ! -e "$work/out/typed-name.bin" ] || fail "the typed name was written"
 cmp "$image" "$work/image-before" || fail "the image changed"
 
+# Restored (a double click on the maximised window's title bar), the window
+# measures 11640 x 7740 twips with its frame and sits centred on the screen.
+frame_geometry() {
+  local x y w h l r t b
+  read -r x y w h < <(xwininfo -id "$W" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+  read -r l r t b < <(xprop -id "$W" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+  echo "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))"
+}
+whole_w=$(px 11640)
+whole_h=$(px 7740)
+restored_as_laid_down() {
+  [ "$(frame_geometry)" = "${whole_w}x${whole_h}+$(((1280 - whole_w) / 2))+$(((1024 - whole_h) / 2))" ]
+}
+xdotool mousemove 640 6 click --repeat 2 --delay 100 1
+wait_for 10 restored_as_laid_down || fail "the restored window is $(frame_geometry)"
+
 # File -> Exit ends the program without a question.
 xdotool windowactivate --sync "$W" >/dev/null 2>&1 || xdotool windowfocus --sync "$W"
 xdotool key alt+f
