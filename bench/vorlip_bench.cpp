@@ -303,13 +303,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      if (run.error_occurred) {
+        ++errors_;
+        continue;
+      }
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       std::string name = run.run_name.function_name;
       std::string label = run.report_label;
       seconds_[label][name] = run.GetAdjustedRealTime();
     }
   }
+
+  // Runs that stopped with an error: a benchmark that no longer does its job.
+  int errors() const { return errors_; }
 
   void PrintRatios() const {
     const char* stages[] = {"Load", "Analyse", "Open", "GatherAll", "WriteFiles", "CopyAll", "CopyAllReplacing", "OpenAndCopyAll"};
@@ -342,6 +348,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::map<std::string, double>> seconds_;
+  int errors_ = 0;
 };
 
 }  // namespace
@@ -368,5 +375,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   std::error_code ec;
   fs::remove_all(workFolder, ec);
-  return 0;
+  return reporter.errors() ? 1 : 0;
 }
