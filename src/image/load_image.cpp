@@ -8,9 +8,8 @@ namespace vorlip {
 namespace {
 
 void Replace(ByteBuffer& buffer, wide length) {
-  std::vector<std::uint8_t>().swap(buffer.bytes());  // release the previous image first
   try {
-    buffer.bytes().assign(static_cast<std::size_t>(length) + 1, 0);
+    buffer.Replace(static_cast<std::size_t>(length) + 1);
   } catch (const std::bad_alloc&) {
     Fail("not enough memory for an image of " + std::to_string(length) + " bytes");
   }

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,9 +36,11 @@ inline int32 Checked32(wide v) {
 template <class Position>
 wide WholeNumber(Position pos) {
   if constexpr (std::is_floating_point_v<Position>) {
-    if (!std::isfinite(pos) || pos != std::floor(pos) || std::fabs(pos) > 9.0e15)
-      Fail("position is not a whole number");
-    return static_cast<wide>(pos);
+    // Also false for NaN; inside this range the conversion is exact.
+    if (!(pos >= -9.0e15 && pos <= 9.0e15)) Fail("position is not a whole number");
+    const wide whole = static_cast<wide>(pos);
+    if (static_cast<Position>(whole) != pos) Fail("position is not a whole number");
+    return whole;
   } else {
     return static_cast<wide>(pos);
   }
@@ -64,6 +69,35 @@ class FixedTable {
   std::array<T, N> values_{};
 };
 
+// Memory for the image buffers, handed out already zero (by calloc, which
+// takes fresh zero pages for large blocks) and not written again when the
+// buffer is sized: a page of a buffer is only touched when a byte of it is.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n ? n : 1, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  // Sizing without a value leaves the (zero) memory as it is.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+using ImageBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
+
 // Byte array with indexes 0 to size()-1 (for the image buffers, 0 to fileend).
 class ByteBuffer {
  public:
@@ -85,8 +119,13 @@ class ByteBuffer {
   }
 
   wide size() const { return static_cast<wide>(bytes_.size()); }
-  std::vector<std::uint8_t>& bytes() { return bytes_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  ImageBytes& bytes() { return bytes_; }
+  const ImageBytes& bytes() const { return bytes_; }
+  // A new buffer of `count` zero bytes; the previous one is released first.
+  void Replace(std::size_t count) {
+    ImageBytes().swap(bytes_);
+    bytes_.resize(count);
+  }
 
  private:
   std::size_t Check(wide pos, wide count) const {
@@ -96,7 +135,7 @@ class ByteBuffer {
     return static_cast<std::size_t>(pos);
   }
   const char* name_;
-  std::vector<std::uint8_t> bytes_;
+  ImageBytes bytes_;
 };
 
 }  // namespace vorlip

@@ -40,23 +40,29 @@ fs::path TemporaryBeside(const fs::path& target) {
   return target.parent_path() / ("." + target.filename().string() + suffix);
 }
 
-// Writes the bytes to a new temporary file; returns its path, or "" on failure.
+// Creates `file` (it must not exist) and writes the bytes; a file that could
+// not be written whole is removed again.
+bool WriteNew(const fs::path& file, const std::uint8_t* bytes, std::size_t count) {
+  std::FILE* f = std::fopen(file.c_str(), "wbx");
+  if (!f) return false;
+  bool ok = (count == 0 || std::fwrite(bytes, 1, count, f) == count);
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) {
+    std::error_code ec;
+    fs::remove(file, ec);
+  }
+  return ok;
+}
+
+// Writes the bytes to a new temporary file beside `target`; returns its
+// path, or "" on failure.
 fs::path WriteTemporary(const fs::path& target, const std::uint8_t* bytes, std::size_t count) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     fs::path temp = TemporaryBeside(target);
-    std::FILE* f = std::fopen(temp.c_str(), "wbx");
-    if (!f) {
-      std::error_code ec;
-      if (fs::exists(temp, ec)) continue;
-      return {};
-    }
-    bool ok = (count == 0 || std::fwrite(bytes, 1, count, f) == count);
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) return temp;
+    if (WriteNew(temp, bytes, count)) return temp;
     std::error_code ec;
-    fs::remove(temp, ec);
-    return {};
+    if (!fs::exists(temp, ec)) return {};
   }
   return {};
 }
@@ -93,7 +99,13 @@ SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path) {
   wide count = static_cast<wide>(s.fpb);
   if (s.fpb < 0 || static_cast<double>(count) != s.fpb || count > s.filebuf.size())
     return failed("nothing valid to write");
-  fs::path temp = WriteTemporary(path, count ? s.filebuf.range(0, count) : nullptr, static_cast<std::size_t>(count));
+  const std::uint8_t* bytes = count ? s.filebuf.range(0, count) : nullptr;
+  // A new file is written in place: after a failure it is not there at all.
+  if (!exists) {
+    if (!WriteNew(path, bytes, static_cast<std::size_t>(count))) return failed("cannot write " + path.string());
+    return {SaveOutcome::Written, ""};
+  }
+  fs::path temp = WriteTemporary(path, bytes, static_cast<std::size_t>(count));
   if (temp.empty()) return failed("cannot write into " + path.parent_path().string());
   if (keep != fs::perms::unknown) fs::permissions(temp, keep, ec);
   fs::rename(temp, path, ec);

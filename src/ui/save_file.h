@@ -15,8 +15,9 @@ struct SaveResult {
 };
 
 // Writes filebuf[0 .. fpb-1] to `path`, asking first when it exists.  Never
-// leaves a half-written target: the bytes go to a temporary file in the same
-// folder that replaces the target only when complete.
+// leaves a half-written target: a new file that fails is removed, and an
+// existing one is replaced by a temporary file in the same folder only when
+// that is complete.
 SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its

@@ -40,7 +40,7 @@ Outcome Search(State& s, bool indexed, int16 mark) {
 }
 
 void Load(State& s, const std::vector<std::uint8_t>& file) {
-  s.diskbuf.bytes() = file;
+  s.diskbuf.bytes().assign(file.begin(), file.end());
   s.diskbuf.bytes().push_back(0);
   s.fileend = static_cast<int32>(file.size());
 }

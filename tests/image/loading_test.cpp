@@ -88,8 +88,8 @@ TEST_F(ImageTest, LoadingFillsTheBuffersAndClosesTheFile) {
   EXPECT_EQ(s.fileend, 1000);
   Bytes expected = image;
   expected.push_back(0);
-  EXPECT_EQ(s.diskbuf.bytes(), expected);
-  EXPECT_EQ(s.filebuf.bytes(), Bytes(1001, 0));
+  EXPECT_EQ(Contents(s.diskbuf), expected);
+  EXPECT_EQ(Contents(s.filebuf), Bytes(1001, 0));
   EXPECT_FALSE(s.imagefile);
   EXPECT_EQ(s.fpa, 0);
   EXPECT_EQ(s.datamarkDmk, 0);
@@ -103,8 +103,8 @@ TEST_F(ImageTest, LoadingFillsTheBuffersAndClosesTheFile) {
 TEST_F(ImageTest, AnEmptyFileLoadsAsOneZeroByte) {
   Load({});
   EXPECT_EQ(s.fileend, 0);
-  EXPECT_EQ(s.diskbuf.bytes(), Bytes(1, 0));
-  EXPECT_EQ(s.filebuf.bytes(), Bytes(1, 0));
+  EXPECT_EQ(Contents(s.diskbuf), Bytes(1, 0));
+  EXPECT_EQ(Contents(s.filebuf), Bytes(1, 0));
 }
 
 // A file beyond the 32-bit length is refused before anything is read or

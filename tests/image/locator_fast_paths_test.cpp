@@ -95,7 +95,7 @@ TEST(LocatorFastPathsTest, PointerTableReadGivesWhatCheckedReadsGive) {
   std::mt19937 random(62);
   for (int trial = 0; trial < 500; ++trial) {
     State s;
-    std::vector<std::uint8_t>& bytes = s.diskbuf.bytes();
+    auto& bytes = s.diskbuf.bytes();
     bytes.resize(static_cast<std::size_t>(1 + random() % 160));
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
     s.fileend = static_cast<int32>(bytes.size() - 1);

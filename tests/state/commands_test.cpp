@@ -162,7 +162,7 @@ TEST_F(CommandTest, CancelledOpenDialogChangesNothing) {
   const auto drawing = w.drawing;
   const int clears = w.clears;
   const auto list = ListTexts(s.List1);
-  const Bytes diskbuf = s.diskbuf.bytes();
+  const Bytes diskbuf = Contents(s.diskbuf);
   const std::string filename = s.Filename;
 
   // No answer scripted: the dialog is cancelled.
@@ -170,7 +170,7 @@ TEST_F(CommandTest, CancelledOpenDialogChangesNothing) {
   EXPECT_EQ(w.drawing, drawing);
   EXPECT_EQ(w.clears, clears);
   EXPECT_EQ(ListTexts(s.List1), list);
-  EXPECT_EQ(s.diskbuf.bytes(), diskbuf);
+  EXPECT_EQ(Contents(s.diskbuf), diskbuf);
   EXPECT_EQ(s.Filename, filename);
   EXPECT_EQ(w.TxtFilename, filename);
   EXPECT_TRUE(w.messages.empty());
@@ -182,7 +182,7 @@ TEST_F(CommandTest, OpenErrorShowsItsMessageOnceAndKeepsThePreviousImage) {
   ASSERT_EQ(OpenImage(SmallJv3Disk().Image(Layout::JV3)).outcome, OpenOutcome::Listed);
   const auto drawing = w.drawing;
   const int clears = w.clears;
-  const Bytes diskbuf = s.diskbuf.bytes();
+  const Bytes diskbuf = Contents(s.diskbuf);
   const std::string missing = images.File("missing.dsk");
 
   OpenResult r = OpenPath(missing);
@@ -197,7 +197,7 @@ TEST_F(CommandTest, OpenErrorShowsItsMessageOnceAndKeepsThePreviousImage) {
   EXPECT_TRUE(w.shownList1.empty());
   EXPECT_EQ(w.drawing, drawing);  // the previous summary stays
   EXPECT_EQ(w.clears, clears);
-  EXPECT_EQ(s.diskbuf.bytes(), diskbuf);
+  EXPECT_EQ(Contents(s.diskbuf), diskbuf);
   EXPECT_FALSE(fs::exists(missing));
 
   // Copy has nothing to act on.

@@ -101,6 +101,9 @@ inline Disk Jv1Disk(int tracks) {
   return disk;
 }
 
+// The bytes of an image buffer.
+inline Bytes Contents(const ByteBuffer& b) { return Bytes(b.bytes().begin(), b.bytes().end()); }
+
 // DMK: offset in the image of the ID address mark of entry k of record r.
 inline long long DmkIdOffset(const Bytes& image, int record, int k) {
   const long long L = image[2] + 256 * image[3];
