@@ -1,17 +1,10 @@
 #include "cli/text.h"
 
+#include "state/latin1.h"
+
 namespace vorlip::cli {
 
 namespace {
-
-void AppendLatin1(std::string& out, unsigned char c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
@@ -20,14 +13,14 @@ bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 std::string Utf8FromLatin1(const std::string& latin1) {
   std::string out;
   out.reserve(latin1.size() + latin1.size() / 2);
-  for (unsigned char c : latin1) AppendLatin1(out, c);
+  for (unsigned char c : latin1) AppendLatin1AsUtf8(out, c);
   return out;
 }
 
 std::string PrintableFromLatin1(const std::string& latin1) {
   std::string out;
   out.reserve(latin1.size() + latin1.size() / 2);
-  for (unsigned char c : latin1) AppendLatin1(out, IsControl(c) ? '?' : c);
+  for (unsigned char c : latin1) AppendLatin1AsUtf8(out, IsControl(c) ? '?' : c);
   return out;
 }
 

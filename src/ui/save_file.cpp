@@ -4,22 +4,13 @@
 #include <random>
 
 #include "state/commands.h"
+#include "state/latin1.h"
 
 namespace vorlip {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Appends the UTF-8 form of one Latin-1 byte.
-void AppendLatin1(std::string& out, unsigned char c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool MayNotWrite(const fs::path& path) {
   std::error_code ec;
@@ -73,7 +64,7 @@ std::string SafeFileName(const std::string& latin1Name) {
   std::string out;
   for (unsigned char c : latin1Name) {
     bool unsafe = c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':';
-    AppendLatin1(out, unsafe ? '_' : c);
+    AppendLatin1AsUtf8(out, unsafe ? '_' : c);
   }
   if (out.empty() || out == "." || out == "..") out = "_";
   return out;
