@@ -22,15 +22,16 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome Search(State& s, bool indexed, int16 mark) {
+// The walk when `index` is null, else the index's search.
+Outcome Search(State& s, const Jv3Index* index, int16 mark) {
   testing::FakeWindow w;
   s.errflg = 0;
   s.datamarkjv = mark;
   s.fpa = -1;
   std::optional<std::string> failure;
   try {
-    if (indexed)
-      Jv3Index::Build(s)->Find(s, &w);
+    if (index)
+      index->Find(s, &w);
     else
       FindJv3ByWalk(s, &w);
   } catch (const RunTimeFailure& f) {
@@ -70,8 +71,8 @@ TEST(Jv3IndexTest, GivesWhatTheWalkGivesOnRandomTables) {
           s.SecToFind = sector;
           s.SideToFind = side;
           const int16 mark = static_cast<int16>(random() % 2 ? 32 : 7);
-          Outcome walked = Search(s, false, mark);
-          Outcome indexed = Search(s, true, mark);
+          Outcome walked = Search(s, nullptr, mark);
+          Outcome indexed = Search(s, index.get(), mark);
           ASSERT_EQ(walked, indexed) << "length " << length << " track " << track << " sector " << sector
                                      << " side " << side;
           ++queries;
@@ -91,16 +92,17 @@ TEST(Jv3IndexTest, FullTableFindsTheLastEntryAndSeesOnlyItsOwnBytes) {
   }
   State s;
   Load(s, file);
+  auto index = Jv3Index::Build(s);
   for (int16 track : {0, 5, 80, 81}) {
     s.TrkToFind = track;
     s.SecToFind = 0x05;
     s.SideToFind = 0;
-    EXPECT_EQ(Search(s, false, 0), Search(s, true, 0)) << "track " << track;
+    EXPECT_EQ(Search(s, nullptr, 0), Search(s, index.get(), 0)) << "track " << track;
   }
   s.TrkToFind = 80;
   s.SecToFind = 20;  // entry 2900
   s.SideToFind = 0;
-  Outcome last = Search(s, true, 0);
+  Outcome last = Search(s, index.get(), 0);
   EXPECT_EQ(last.errflg, 0);
   EXPECT_EQ(last.fpa, 751104);
 }
