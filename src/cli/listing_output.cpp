@@ -1,0 +1,129 @@
+#include "cli/listing_output.h"
+
+#include "cli/print.h"
+#include "cli/text.h"
+#include "dos/dos.h"
+#include "image/image.h"
+
+namespace vorlip::cli {
+
+namespace {
+
+const char* OutcomeName(OpenOutcome o) {
+  switch (o) {
+    case OpenOutcome::Listed: return "listed";
+    case OpenOutcome::PartialListing: return "partial_listing";
+    case OpenOutcome::Rejected: return "rejected";
+    case OpenOutcome::OpenError: return "open_error";
+    case OpenOutcome::SilentEnd: return "silent_end";
+    case OpenOutcome::Cancelled: return "cancelled";
+  }
+  return "silent_end";
+}
+
+// The record count of a listed entry (bytes 20-21, little-endian), read at
+// the entry's place as the extraction finds it.
+std::optional<int> RecordCount(State& s, std::int32_t sector, std::int32_t slot) {
+  try {
+    SplitLogicalSector(s, Checked16(sector));
+    FindSectorQuietly(s);
+    if (s.errflg != 0) return std::nullopt;
+    const std::uint8_t* entry = s.diskbuf.range(s.fpa + 32.0 * slot, 32);
+    return entry[20] + 256 * entry[21];
+  } catch (const RunTimeFailure&) {
+    return std::nullopt;
+  }
+}
+
+std::string Pad(const std::string& text, int width, bool right) {
+  int n = Utf8Length(text);
+  std::string fill(n < width ? static_cast<std::size_t>(width - n) : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+void AppendLatin1Json(std::string& out, const std::string& latin1) {
+  AppendJsonString(out, Utf8FromLatin1(latin1));
+}
+
+}  // namespace
+
+std::vector<Row> Rows(State& s) {
+  std::vector<Row> rows;
+  const int n = s.List1.ListCount();
+  rows.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    Row r;
+    r.index = i;
+    r.text = s.List1.Text(i);
+    r.sector = s.List1.ItemData(i);
+    r.slot = s.List2.ItemData(i);
+    rows.push_back(std::move(r));
+  }
+  // Looked up after the lists are read: the lookup moves the locator fields.
+  for (Row& r : rows) r.records = RecordCount(s, r.sector, r.slot);
+  return rows;
+}
+
+void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
+  std::string out;
+  if (!w.FileType().empty()) out += PrintableFromLatin1(w.FileType()) + "\n";
+  if (w.Summary()) out += PrintableFromLatin1(*w.Summary()) + "\n";
+  if (w.Newdos80()) out += "Newdos/80\n";
+  if (!rows.empty()) {
+    out += "Index  Name          Sector  Slot  Records\n";
+    for (const Row& r : rows) {
+      out += Pad(std::to_string(r.index), 5, true) + "  ";
+      out += Pad(PrintableFromLatin1(ShownName(r.text)), 12, false) + "  ";
+      out += Pad(std::to_string(r.sector), 6, true) + "  ";
+      out += Pad(std::to_string(r.slot), 4, true) + "  ";
+      out += Pad(r.records ? std::to_string(*r.records) : "?", 7, true) + "\n";
+    }
+  }
+  Out(out);
+}
+
+void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+  std::string out = "{\"type\": ";
+  if (w.FileType().empty())
+    out += "null";
+  else
+    AppendLatin1Json(out, w.FileType());
+  out += ", \"summary\": ";
+  if (w.Summary())
+    AppendLatin1Json(out, *w.Summary());
+  else
+    out += "null";
+  out += w.Newdos80() ? ", \"newdos80\": true" : ", \"newdos80\": false";
+  out += ", \"entries\": [";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    if (i) out += ", ";
+    out += "{\"index\": " + std::to_string(row.index) + ", \"text\": ";
+    AppendLatin1Json(out, row.text);
+    out += ", \"name\": ";
+    AppendLatin1Json(out, ShownName(row.text));
+    out += ", \"sector\": " + std::to_string(row.sector) + ", \"slot\": " + std::to_string(row.slot);
+    out += ", \"records\": " + (row.records ? std::to_string(*row.records) : std::string("null")) + "}";
+  }
+  out += "], \"messages\": [";
+  for (std::size_t i = 0; i < w.Messages().size(); ++i) {
+    const Message& m = w.Messages()[i];
+    if (i) out += ", ";
+    out += "{\"title\": ";
+    AppendLatin1Json(out, m.title);
+    out += ", \"text\": ";
+    AppendLatin1Json(out, m.text);
+    out += "}";
+  }
+  out += "], \"outcome\": \"";
+  out += OutcomeName(r.outcome);
+  out += "\", \"error\": ";
+  if (r.outcome == OpenOutcome::SilentEnd && !r.error.empty())
+    AppendJsonString(out, r.error);
+  else
+    out += "null";
+  out += "}\n";
+  Out(out);
+}
+
+}  // namespace vorlip::cli

@@ -1,0 +1,33 @@
+#pragma once
+// What `dir` prints: the listed entries with their record counts, as plain
+// rows or as one JSON object.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/console_window.h"
+#include "state/commands.h"
+#include "state/state.h"
+
+namespace vorlip::cli {
+
+// One listed entry.
+struct Row {
+  int index = 0;
+  std::string text;  // the list text, Latin-1
+  std::int32_t sector = 0;
+  std::int32_t slot = 0;
+  std::optional<int> records;  // empty when the entry cannot be read
+};
+
+// The rows of the current listing, record counts included.
+std::vector<Row> Rows(State& s);
+
+// The type, the summary line, Newdos/80 and a table of the rows.
+void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows);
+
+// The same with the message boxes and the outcome, as one JSON object.
+void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
+
+}  // namespace vorlip::cli
