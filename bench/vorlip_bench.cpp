@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "headless_window.h"
 #include "image/image.h"
 #include "sample_disks.h"
 #include "state/commands.h"
@@ -33,26 +34,9 @@ using namespace vorlip;
 
 namespace {
 
-class QuietWindow : public Window {
- public:
-  std::string imagePath;
-  std::string saveFolder;
-  int messages = 0;
-  Answer ShowMessage(const Message& m) override {
-    ++messages;
-    return m.buttons == Buttons::YesNo ? Answer::Yes : m.defaultButton;
-  }
-  void SetText(TextBox, const std::string&) override {}
-  void ClearDrawing() override {}
-  void SetDrawColor(Rgb) override {}
-  void DrawRectangle(int, int, int, int, SystemColour) override {}
-  void SetDrawPosition(int, int) override {}
-  void PrintText(const std::string&) override {}
-  void ShowLists(const SortedList&, const SortedList&) override {}
-  std::optional<std::string> ShowOpenDialog(const FileDialogSetup&) override { return imagePath; }
-  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override {
-    return saveFolder + "/" + setup.fileName.value_or("x");
-  }
+// Answers Yes to the overwrite question, so that replacing runs too.
+struct QuietWindow : fuzzing::HeadlessWindow {
+  QuietWindow() { answerYes = true; }
 };
 
 struct Image {

@@ -1,5 +1,5 @@
 #pragma once
-// A Window without a screen for the fuzz targets: every message box gets an
+// A Window without a screen for the fuzz targets and the benchmarks: every message box gets an
 // answer, the open dialog returns the image path, the save dialog returns a
 // path in the output folder.  Nothing is recorded but the message count.
 #include <optional>
@@ -29,7 +29,16 @@ class HeadlessWindow : public Window {
   void PrintText(const std::string&) override {}
   void ShowLists(const SortedList&, const SortedList&) override {}
   std::optional<std::string> ShowOpenDialog(const FileDialogSetup&) override { return imagePath; }
-  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override;
+  std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override {
+    // The name box shows the proposal; a file dialog never hands back a
+    // separator inside a name, so one is replaced here.  The folder is the
+    // one the dialog was showing.
+    std::string name = setup.fileName.value_or("");
+    for (char& c : name)
+      if (c == '/' || c == '\0') c = '_';
+    if (name.empty() || name == "." || name == "..") name = "picked";
+    return saveFolder + "/" + name;
+  }
 };
 
 }  // namespace vorlip::fuzzing

@@ -21,17 +21,6 @@ void Finding(const std::string& what) {
   std::abort();
 }
 
-std::optional<std::string> HeadlessWindow::ShowSaveDialog(const FileDialogSetup& setup) {
-  // The name box shows the proposal; a file dialog never hands back a
-  // separator inside a name, so one is replaced here.  The folder is the
-  // one the dialog was showing.
-  std::string name = setup.fileName.value_or("");
-  for (char& c : name)
-    if (c == '/' || c == '\0') c = '_';
-  if (name.empty() || name == "." || name == "..") name = "picked";
-  return saveFolder + "/" + name;
-}
-
 Sandbox::Sandbox() {
   fs::path base = fs::temp_directory_path();
   std::string pattern = (base / "vorlip-fuzz-XXXXXX").string();
