@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "headless_window.h"
+#include "testkit/headless_window.h"
 #include "sandbox.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 
 using namespace vorlip;
 

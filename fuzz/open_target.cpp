@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "headless_window.h"
+#include "testkit/headless_window.h"
 #include "sandbox.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 
 using namespace vorlip;
 

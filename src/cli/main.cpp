@@ -20,7 +20,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "dos/dos.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 
 namespace vorlip::cli {
 

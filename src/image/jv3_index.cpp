@@ -1,6 +1,6 @@
-#include "image/jv3_index.h"
+#include "image/jv3.h"
 
-#include "state/commands.h"
+#include "commands/commands.h"
 
 namespace vorlip {
 

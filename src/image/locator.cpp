@@ -2,7 +2,7 @@
 // of the sector's first data byte in fpa, errflg 1 when it is not there, and
 // the data mark it carries.
 #include "image/image.h"
-#include "image/jv3_index.h"
+#include "image/jv3.h"
 
 namespace vorlip {
 

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "image/image.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 
 namespace vorlip {
 

@@ -1,4 +1,4 @@
-#include "state/commands.h"
+#include "commands/commands.h"
 
 namespace vorlip::messages {
 

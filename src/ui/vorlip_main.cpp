@@ -30,11 +30,11 @@
 #include <QWindow>
 
 #include "dos/dos.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 #include "ui/dialog_filter.h"
 #include "ui/drawing_surface.h"
 #include "ui/layout.h"
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 #include "vorlip.xpm"
 
 namespace vorlip::ui {

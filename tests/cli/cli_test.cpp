@@ -11,8 +11,8 @@
 
 #include "cli_images.h"
 #include "run_cli.h"
-#include "state/commands.h"
-#include "support/fake_window.h"
+#include "commands/commands.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.h"
-#include "support/dos_disk.h"
-#include "support/fake_window.h"
+#include "commands/commands.h"
+#include "testkit/dos_disk.h"
+#include "testkit/fake_window.h"
 #include "support/image_fixture.h"
 
 namespace vorlip::testing {

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 #include "ui/vorlip_main.h"
 
 class QAction;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.h"
-#include "support/fake_window.h"
+#include "commands/commands.h"
+#include "testkit/fake_window.h"
 #include "support/image_fixture.h"
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 namespace vorlip::testing {
 namespace {

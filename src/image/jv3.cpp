@@ -2,7 +2,7 @@
 // flags) from offset 0, then the sector data from offset 8704 in table order.
 // Flags: 0x80 double density, 0x20 directory mark, 0x10 side 1.
 #include "image/image.h"
-#include "image/jv3_index.h"
+#include "image/jv3.h"
 
 namespace vorlip {
 

@@ -1,5 +1,5 @@
 #include "image/image.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 
 namespace vorlip {
 

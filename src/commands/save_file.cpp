@@ -1,9 +1,9 @@
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 #include <cstdio>
 #include <random>
 
-#include "state/commands.h"
+#include "commands/commands.h"
 #include "state/latin1.h"
 
 namespace vorlip {
