@@ -96,4 +96,58 @@ void ScanDmkGeometry(State& s) {
   s.filetype = "DMK";
 }
 
+int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSize>& table) {
+  // The locator reads a record's table for every sector: when the whole
+  // table lies inside diskbuf its bytes are read directly, else entry by
+  // entry with checked reads, which fail where the table leaves diskbuf.
+  if (start >= 0 && start <= s.diskbuf.size() - 2 * kIdamTableSize) {
+    const std::uint8_t* bytes = s.diskbuf.range(start, 2 * kIdamTableSize);
+    int16* entries = &table.at(0);
+    for (int j = 0; j < kIdamTableSize; ++j) {
+      int value = (bytes[2 * j + 1] & 0x7F) * 256 + bytes[2 * j];
+      if (value == 0) return j;
+      entries[j] = static_cast<int16>(value);
+    }
+    return kIdamTableSize;
+  }
+  for (int j = 0; j < kIdamTableSize; ++j) {
+    int value = (s.diskbuf.at(start + 2 * j + 1) & 0x7F) * 256 + s.diskbuf.at(start + 2 * j);
+    if (value == 0) return j;
+    table.at(j) = static_cast<int16>(value);
+  }
+  return kIdamTableSize;
+}
+
+void FindDmk(State& s) {
+  int32 start = Checked32(16 + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
+  s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
+  const wide record = static_cast<wide>(s.fpa);
+  // The IDs are looked for at the offsets of the searched record's own table.
+  FixedTable<int16, kIdamTableSize> table;
+  table.name = "idamptr";
+  int count = ReadPointerTable(s, record, table);
+  const int16* offsets = &table.at(0);  // count entries, at most the table's 31
+  wide idam = 0;
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    idam = record + offsets[i];
+    if (s.diskbuf.at(idam + 3) == s.SecToFind) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) s.errflg = 1;
+  wide p = idam + s.damindex - 3;
+  wide end = p + 6;
+  for (wide q = p; q < p + 6; ++q) {
+    int byte = s.diskbuf.at(q);
+    if (byte == 0xF8 || byte == 0xFA || byte == 0xFB) {
+      end = q;
+      break;
+    }
+  }
+  s.datamarkDmk = s.diskbuf.at(end);
+  s.fpa = static_cast<double>(end + 1);
+}
+
 }  // namespace vorlip

@@ -41,24 +41,4 @@ Container IdentifyImage(State& s, Window& w) {
   return Container::JV3;
 }
 
-void SetJv1Geometry(State& s) {
-  s.dens = 1;
-  s.dmkflag = 0;
-  s.sides = 1;
-  s.spt = 10;
-  // Whole 2,560-byte tracks in the file, never fewer than 40 nor more than 81.
-  wide whole = static_cast<wide>(s.fileend) / 2560;
-  s.tracks = static_cast<int16>(whole < 40 ? 40 : whole > 81 ? 81 : whole);
-  for (int t = 0; t < s.tracks; ++t) {
-    s.secpertrk.at(t) = 10;
-    s.trkstartsec.at(t) = Checked16(10 * t);
-  }
-  s.sectorcount = 10 * s.tracks;
-  s.dirstartsec = 170;
-  s.direndsec = 179;
-  s.dd = "   S/Density";
-  s.sda = "  S/Sided";
-  s.filetype = "JV1";
-}
-
 }  // namespace vorlip

@@ -36,6 +36,12 @@ void ScanDmkGeometry(State& s);
 // returns the number of non-zero entries read.
 int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSize>& table);
 
+// Each container's part of FindSector: from TrkToFind, SideToFind and
+// SecToFind, fpa, errflg and the data mark (jv1.cpp, jv3.cpp, dmk.cpp).
+void FindJv1(State& s);
+void FindJv3(State& s, Window* w);  // no message box without a window
+void FindDmk(State& s);
+
 // Sector locator.
 void SplitLogicalSector(State& s, int16 L);
 void FindSector(State& s, Window& w);
