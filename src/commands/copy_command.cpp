@@ -1,8 +1,8 @@
 #include <filesystem>
 
-#include "dos/dos.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
+#include "dos/dos.h"
 
 namespace vorlip {
 

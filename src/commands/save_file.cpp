@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <random>
 
-#include "commands/commands.h"
 #include "state/latin1.h"
+#include "state/messages.h"
 
 namespace vorlip {
 

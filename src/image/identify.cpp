@@ -1,5 +1,5 @@
 #include "image/image.h"
-#include "commands/commands.h"
+#include "state/messages.h"
 
 namespace vorlip {
 

@@ -7,23 +7,11 @@
 
 namespace vorlip {
 
-// How an analysis ended, for callers that report it (the window does not).
-enum class AnalysisEnd {
-  Rejected,         // real-disk or no-header message shown
-  ProbeFoundNothing,// a marker probe found no third sector on track 0 or 1
-  Listed,           // the listing ran to its end
-  ListingStopped,   // the listing stopped at a missing or unmarked sector
-};
-
 // Opens `Filename` read-only for AnalyseDisk; shows the open-error message
 // and leaves no file open when that fails.
 void OpenFile(State& s, Window& w, const std::string& Filename);
 
-// Loads the open file, identifies it, scans its geometry, locates the
-// directory and lists it.  Raises RunTimeFailure where the analysis fails.
-AnalysisEnd AnalyseDisk(State& s, Window& w);
-
-// Stages of AnalyseDisk, in order.
+// Stages of AnalyseDisk before the directory, in order.
 void LoadImage(State& s, Window& w);
 enum class Container { JV1, JV3, DMK, Rejected };
 Container IdentifyImage(State& s, Window& w);

@@ -3,8 +3,8 @@
 // Flags: 0x80 double density, 0x20 directory mark, 0x10 side 1.
 #include "image/jv3.h"
 
-#include "commands/commands.h"
 #include "image/image.h"
+#include "state/messages.h"
 
 namespace vorlip {
 

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <new>
 
-#include "commands/commands.h"
 #include "image/image.h"
+#include "state/messages.h"
 
 namespace vorlip {
 

@@ -1,4 +1,4 @@
-#include "commands/commands.h"
+#include "state/messages.h"
 
 namespace vorlip::messages {
 
