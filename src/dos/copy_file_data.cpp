@@ -21,10 +21,10 @@ constexpr int kLink = 0xFE;
 void LocateLogical(State& s, Window& w, int16 L) {
   SplitLogicalSector(s, L);
   FindSector(s, w);
-  if (s.errflg == 1) Fail("sector " + std::to_string(L) + " is not on the disk image");
-  // A DMK sector without a data mark has no data where fpa points.
-  if (s.dmkflag != 0 && s.datamarkDmk != 0xF8 && s.datamarkDmk != 0xFA && s.datamarkDmk != 0xFB)
-    Fail("sector " + std::to_string(L) + " has no data address mark");
+  const SectorAnswer answer = SearchAnswer(s);
+  if (!answer.found) Fail("sector " + std::to_string(L) + " is not on the disk image");
+  // A sector without a data mark has no data where fpa points.
+  if (answer.mark == SectorMark::None) Fail("sector " + std::to_string(L) + " has no data address mark");
 }
 
 class ExtentList {

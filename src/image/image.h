@@ -36,4 +36,17 @@ void FindSector(State& s, Window& w);
 // The same search without any message box (the numbering probe).
 void FindSectorQuietly(State& s);
 
+// What the last search found, in the same terms for every container, so
+// that the DOS layer never asks which container it reads.
+enum class SectorMark {
+  Ordinary,   // data of a file (and every JV1 sector, which records no mark)
+  Directory,  // the directory mark: JV3 flag, or DMK data mark 0xF8 / 0xFA
+  None,       // DMK: no data address mark where the sector's data should begin
+};
+struct SectorAnswer {
+  bool found = false;  // the sector is on the image (errflg is not 1)
+  SectorMark mark = SectorMark::Ordinary;
+};
+SectorAnswer SearchAnswer(const State& s);
+
 }  // namespace vorlip

@@ -1,4 +1,5 @@
 // JV1: no header, ten 256-byte sectors a track, one side, in track order.
+#include "image/formats.h"
 #include "image/image.h"
 
 namespace vorlip {
@@ -7,9 +8,9 @@ void SetJv1Geometry(State& s) {
   s.dens = 1;
   s.dmkflag = 0;
   s.sides = 1;
-  s.spt = 10;
+  s.spt = kJv1SectorsPerTrack;
   // Whole 2,560-byte tracks in the file, never fewer than 40 nor more than 81.
-  wide whole = static_cast<wide>(s.fileend) / 2560;
+  wide whole = static_cast<wide>(s.fileend) / kJv1TrackBytes;
   s.tracks = static_cast<int16>(whole < 40 ? 40 : whole > 81 ? 81 : whole);
   for (int t = 0; t < s.tracks; ++t) {
     s.secpertrk.at(t) = 10;

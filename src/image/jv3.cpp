@@ -3,6 +3,7 @@
 // Flags: 0x80 double density, 0x20 directory mark, 0x10 side 1.
 #include "image/jv3.h"
 
+#include "image/formats.h"
 #include "image/image.h"
 #include "state/messages.h"
 
@@ -10,13 +11,13 @@ namespace vorlip {
 
 namespace {
 
-constexpr int kEntries = 2901;
-constexpr wide kDataStart = 8704;
-constexpr int kFree = 0xFF;
+constexpr int kEntries = kJv3HeaderEntries;
+constexpr wide kDataStart = kJv3DataStart;
+constexpr int kFree = kJv3FreeEntry;
 
 struct Entry {
   int track, sector, flags;
-  int side() const { return (flags & 0x10) ? 1 : 0; }
+  int side() const { return (flags & kJv3SideOne) ? 1 : 0; }
 };
 
 // Kept out of line so that ReadEntry stays small enough to inline into the walks.
@@ -50,7 +51,7 @@ void ScanJv3Geometry(State& s) {
   int p = 0, c = 0, previousDensity = -1, lastDensity = -1;
   bool mixed = false;
   Walk(s, [&](const Entry& e) {
-    int density = e.flags & 0x80;
+    int density = e.flags & kJv3DoubleDensity;
     if (previousDensity < 0) previousDensity = density;
     if (e.side() == 1) s.sides = 2;
     if (e.track > p) {
@@ -79,7 +80,7 @@ void ScanJv3Geometry(State& s) {
       if (e.side() == 0) s.trkstartsec.at(e.track) = Checked16(n);
     }
     if (e.side() != previousSide) b = n;
-    if (e.flags & 0x20) {
+    if (e.flags & kJv3DirectoryMark) {
       ++m;
       if (markedSide < 0) markedSide = e.side();
       if (e.sector < lowest && e.side() == markedSide) {
@@ -110,8 +111,8 @@ void FindJv3ByWalk(State& s, Window* w) {
     }
     int track = s.diskbuf.at(pos), sector = s.diskbuf.at(pos + 1), flags = s.diskbuf.at(pos + 2);
     bool sameSector = track == s.TrkToFind && sector == s.SecToFind;
-    if (sameSector) s.datamarkjv = static_cast<int16>(flags & 0x20);
-    bool match = sameSector && (flags & 0x10) == s.SideToFind * 16;
+    if (sameSector) s.datamarkjv = static_cast<int16>(flags & kJv3DirectoryMark);
+    bool match = sameSector && (flags & kJv3SideOne) == s.SideToFind * kJv3SideOne;
     if (!match && pos > kDataStart) {
       s.errflg = 1;
       return;
@@ -160,7 +161,7 @@ std::shared_ptr<const Jv3Index> Jv3Index::Build(const State& s) {
       slot = static_cast<std::uint16_t>(places.size());
     }
     Places& place = places[slot - 1u];
-    std::int16_t& first = place.first[(flags & 0x10) ? 1 : 0];
+    std::int16_t& first = place.first[(flags & kJv3SideOne) ? 1 : 0];
     if (first < 0) first = static_cast<std::int16_t>(i);
     place.last = static_cast<std::int16_t>(i);
     if (pos > kDataStart) {  // the first entry past the table's end is the last examined
@@ -187,12 +188,12 @@ void Jv3Index::Find(State& s, Window* w) const {
   }
   if (places && (s.SideToFind == 0 || s.SideToFind == 1) && places->first[s.SideToFind] >= 0) {
     const wide match = places->first[s.SideToFind];
-    s.datamarkjv = static_cast<int16>(flags_[static_cast<std::size_t>(match)] & 0x20);
+    s.datamarkjv = static_cast<int16>(flags_[static_cast<std::size_t>(match)] & kJv3DirectoryMark);
     s.fpa = static_cast<double>(kDataStart + 256 * match);
     if (s.fpa >= s.fileend) s.errflg = 1;
     return;
   }
-  if (places) s.datamarkjv = static_cast<int16>(flags_[static_cast<std::size_t>(places->last)] & 0x20);
+  if (places) s.datamarkjv = static_cast<int16>(flags_[static_cast<std::size_t>(places->last)] & kJv3DirectoryMark);
   const wide pos = 3 * endEntry_;
   s.fpa = static_cast<double>(pos);
   switch (end_) {

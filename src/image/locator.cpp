@@ -1,6 +1,7 @@
 // The sector locator: from TrkToFind, SideToFind and SecToFind, the offset
 // of the sector's first data byte in fpa, errflg 1 when it is not there, and
 // the data mark it carries.
+#include "image/formats.h"
 #include "image/image.h"
 
 namespace vorlip {
@@ -44,5 +45,19 @@ void Find(State& s, Window* w) {
 
 void FindSector(State& s, Window& w) { Find(s, &w); }
 void FindSectorQuietly(State& s) { Find(s, nullptr); }
+
+SectorAnswer SearchAnswer(const State& s) {
+  SectorAnswer answer;
+  answer.found = s.errflg != 1;
+  if (s.dmkflag != 0) {
+    if (IsDmkDirectoryMark(s.datamarkDmk))
+      answer.mark = SectorMark::Directory;
+    else if (!IsDmkDataMark(s.datamarkDmk))
+      answer.mark = SectorMark::None;
+  } else if (s.jv1 == 0 && s.datamarkjv == kJv3DirectoryMark) {
+    answer.mark = SectorMark::Directory;
+  }
+  return answer;
+}
 
 }  // namespace vorlip
