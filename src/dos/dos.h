@@ -3,6 +3,7 @@
 // summary and listing, file extraction.
 #include <string>
 
+#include "dos/entry.h"
 #include "image/image.h"
 
 namespace vorlip {
@@ -25,9 +26,5 @@ bool ShowDirectory(State& s, Window& w);
 // Gathers the selected entry's file into filebuf[0 .. fpb-1].  A sector the
 // locator cannot find is a run-time failure.
 void CopyFileData(State& s, Window& w);
-
-// The name as the window shows a list text: the first space becomes "/",
-// every later space is dropped.
-std::string ShownName(const std::string& listText);
 
 }  // namespace vorlip

@@ -33,14 +33,11 @@ bool IsDirectorySector(const State& s) {
 }
 
 void ListEntries(State& s) {
-  for (int k = 0; k < 8; ++k) {
-    double entry = s.fpa + 32 * k;
+  for (int k = 0; k < kEntriesPerSector; ++k) {
+    double entry = s.fpa + kEntrySize * k;
     int status = s.diskbuf.at(entry);
     if (status == 0x00 || status == 0x90) continue;
-    const char* name = reinterpret_cast<const char*>(s.diskbuf.range(entry + 5, 11));
-    std::string text(name, 8);
-    text += ' ';
-    text.append(name + 8, 3);
+    const std::string text = ListText(s.diskbuf, entry);
     s.List1.SetItemData(s.List1.AddItem(text), s.dirsec);
     s.List2.SetItemData(s.List2.AddItem(text), k);
   }

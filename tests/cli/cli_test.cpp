@@ -300,6 +300,18 @@ TEST_F(Cli, AFileThatCannotBeReadIsReportedAndNotWritten) {
   EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "DUP.TXT"}));
 }
 
+TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
+  Bytes bytes = GoodJv1();
+  bytes[172 * 256 + 20] = 0x40;  // FILE/DAT: 40000 records
+  bytes[172 * 256 + 21] = 0x9C;
+  const std::string image = Image(bytes);
+  CliRun dir = Run({"dir", image});
+  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000\n"), std::string::npos) << dir.out;
+  CliRun copy = Run({"copy", image, "FILE/DAT"});
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_NE(copy.err.find("FILE/DAT not copied: record count beyond 32767"), std::string::npos) << copy.err;
+}
+
 TEST_F(Cli, AFailedSaveIsReported) {
   const std::string image = Image(GoodJv1());
   fs::create_directory(dir_ / "FILE.DAT");  // a folder where the file should go
