@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos.h"
-#include "testkit/headless_window.h"
-#include "image/image.h"
-#include "testkit/sample_disks.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
+#include "dos/dos.h"
+#include "image/image.h"
+#include "testkit/headless_window.h"
+#include "testkit/sample_disks.h"
 
 namespace fs = std::filesystem;
 using namespace vorlip;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "testkit/headless_window.h"
-#include "sandbox.h"
 #include "commands/commands.h"
+#include "sandbox.h"
+#include "testkit/headless_window.h"
 
 using namespace vorlip;
 

@@ -10,10 +10,10 @@ namespace vorlip {
 
 // How an analysis ended, for callers that report it (the window does not).
 enum class AnalysisEnd {
-  Rejected,         // real-disk or no-header message shown
-  ProbeFoundNothing,// a marker probe found no third sector on track 0 or 1
-  Listed,           // the listing ran to its end
-  ListingStopped,   // the listing stopped at a missing or unmarked sector
+  Rejected,           // real-disk or no-header message shown
+  ProbeFoundNothing,  // a marker probe found no third sector on track 0 or 1
+  Listed,             // the listing ran to its end
+  ListingStopped,     // the listing stopped at a missing or unmarked sector
 };
 
 // Last stage of AnalyseDisk: summary texts, sector numbering, Newdos/80

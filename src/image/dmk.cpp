@@ -114,7 +114,8 @@ int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSiz
 }
 
 void FindDmk(State& s) {
-  int32 start = Checked32(kDmkHeaderSize + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
+  int32 start =
+      Checked32(kDmkHeaderSize + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
   s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
   const wide record = static_cast<wide>(s.fpa);
   // The IDs are looked for at the offsets of the searched record's own table.

@@ -37,8 +37,6 @@ inline constexpr bool IsDmkDataMark(int byte) { return byte == kDmkDataMark || I
 
 // Distance from a sector's ID address mark to its data address mark on a
 // DMK track of `trackLength` bytes: 44 on double-density tracks, else 24.
-inline constexpr int16 DmkDataMarkDistance(wide trackLength) {
-  return trackLength == kDmkDoubleDensityTrack ? 44 : 24;
-}
+inline constexpr int16 DmkDataMarkDistance(wide trackLength) { return trackLength == kDmkDoubleDensityTrack ? 44 : 24; }
 
 }  // namespace vorlip

@@ -99,7 +99,6 @@ void ScanJv3Geometry(State& s) {
   s.jv3index = Jv3Index::Build(s);
 }
 
-
 void FindJv3ByWalk(State& s, Window* w) {
   wide pos = 0, index = 0;
   for (;;) {

@@ -29,12 +29,12 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "dos/dos.h"
 #include "commands/commands.h"
+#include "commands/save_file.h"
+#include "dos/dos.h"
 #include "ui/dialog_filter.h"
 #include "ui/drawing_surface.h"
 #include "ui/layout.h"
-#include "commands/save_file.h"
 #include "vorlip.xpm"
 
 namespace vorlip::ui {
@@ -137,9 +137,9 @@ void VorlipMain::BuildControls() {
   }
   fileList_->setFont(lists);
   entrySlotList_->setFont(lists);
-  for (QWidget* w : {static_cast<QWidget*>(typeLabel_), static_cast<QWidget*>(topRule_),
-                     static_cast<QWidget*>(pathRule_), static_cast<QWidget*>(fileListFrame_),
-                     static_cast<QWidget*>(copyFrame_)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(typeLabel_), static_cast<QWidget*>(topRule_), static_cast<QWidget*>(pathRule_),
+        static_cast<QWidget*>(fileListFrame_), static_cast<QWidget*>(copyFrame_)})
     w->setFocusPolicy(Qt::NoFocus);
   fileListFrame_->lower();
   copyFrame_->lower();
@@ -183,9 +183,9 @@ void VorlipMain::PlaceControls() {
   const struct {
     QWidget* widget;
     TwipsRect at;
-  } placed[] = {{typeLabel_, kTypeLabel}, {typeBox_, kTypeBox}, {pathBox_, kPathBox},
-                {fileListFrame_, kFileListFrame}, {fileList_, kFileList},             {copyFrame_, kCopyFrame},
-                {chosenNameBox_, kChosenNameBox},   {copyButton_, kCopyButton}, {entrySlotList_, kEntrySlotList}};
+  } placed[] = {{typeLabel_, kTypeLabel},         {typeBox_, kTypeBox},       {pathBox_, kPathBox},
+                {fileListFrame_, kFileListFrame}, {fileList_, kFileList},     {copyFrame_, kCopyFrame},
+                {chosenNameBox_, kChosenNameBox}, {copyButton_, kCopyButton}, {entrySlotList_, kEntrySlotList}};
   for (const auto& p : placed) p.widget->setGeometry(Pixels(p.at.left, p.at.top, p.at.width, p.at.height));
 
   for (const auto& [line, at] : {std::pair{topRule_, kTopRule}, std::pair{pathRule_, kPathRule}}) {

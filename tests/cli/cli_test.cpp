@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli_images.h"
-#include "run_cli.h"
 #include "commands/commands.h"
+#include "run_cli.h"
 #include "testkit/fake_window.h"
 
 namespace vorlip::testing {

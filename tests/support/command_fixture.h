@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "support/image_fixture.h"
 #include "testkit/dos_disk.h"
 #include "testkit/fake_window.h"
-#include "support/image_fixture.h"
 
 namespace vorlip::testing {
 
