@@ -5,11 +5,12 @@
 
 #include "cli/text.h"
 #include "commands/save_file.h"
+#include "state/messages.h"
 
 namespace vorlip::cli {
 
-ConsoleWindow::ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite)
-    : imagePath_(std::move(imagePath)), outputFolder_(std::move(outputFolder)), overwrite_(overwrite) {}
+ConsoleWindow::ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite, bool echo)
+    : imagePath_(std::move(imagePath)), outputFolder_(std::move(outputFolder)), overwrite_(overwrite), echo_(echo) {}
 
 Answer ConsoleWindow::ShowMessage(const Message& message) {
   messages_.push_back(message);
@@ -35,7 +36,7 @@ Answer ConsoleWindow::ShowMessage(const Message& message) {
     answer = Answer::Ok;
   }
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (echo_ && message.text != messages::OpenError().text) std::fwrite(line.data(), 1, line.size(), stderr);
   return answer;
 }
 

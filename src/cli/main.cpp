@@ -1,10 +1,11 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
 //   vorlip-cli dir [--json] IMAGE
-//   vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)
-//   vorlip-cli --help | --version
+//   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] IMAGE (--all | ENTRY...)
+//   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] IMAGE...
+//   vorlip-cli help [COMMAND] | --help | --version
 //
-// Both commands run exactly as the window runs them, through a ConsoleWindow;
+// The commands run exactly as the window runs them, through a ConsoleWindow;
 // this file runs them and reports what came of them.
 #include <cstdio>
 #include <exception>
@@ -16,32 +17,31 @@
 #include "cli/arguments.h"
 #include "cli/console_window.h"
 #include "cli/entry_selection.h"
+#include "cli/extract.h"
+#include "cli/image_copy.h"
 #include "cli/listing_output.h"
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/commands.h"
-#include "dos/dos.h"
 
 namespace vorlip::cli {
 
 namespace {
 
-bool WasListed(const OpenResult& r) {
-  return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
+// The plain line for what the window would pass over in silence, and for
+// an image that cannot be opened, naming it and the reason.
+void ReportOpen(const State& s, const std::string& image, const OpenResult& r, const ConsoleWindow& w) {
+  if (r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::Rejected) return;  // the message box has said it
+  const std::string reason = OpenReason(s, image, r, w.Messages());
+  const std::string shown = PrintableFromUtf8(image);
+  if (r.outcome == OpenOutcome::SilentEnd)
+    Err(shown + ": not listed: " + reason);
+  else
+    Err(shown + ": " + reason);
 }
 
-// The plain lines for what the window would pass over in silence.
-void ReportOpen(const std::string& image, const OpenResult& r) {
-  switch (r.outcome) {
-    case OpenOutcome::SilentEnd:
-      Err(image + ": the analysis ended without a listing: " + (r.error.empty() ? "no reason given" : r.error));
-      break;
-    case OpenOutcome::PartialListing:
-      Err(image + ": the listing stopped at a directory sector that is missing or has no directory mark");
-      break;
-    case OpenOutcome::Cancelled: Err(image + ": not opened"); break;
-    default: break;  // the message box has said it
-  }
+bool WasListed(const OpenResult& r) {
+  return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
 }
 
 int Dir(const Arguments& a) {
@@ -54,7 +54,7 @@ int Dir(const Arguments& a) {
     PrintJson(w, rows, r);
   else
     PrintPlain(w, rows);
-  ReportOpen(image, r);
+  ReportOpen(s, image, r, w);
   return WasListed(r) ? 0 : 1;
 }
 
@@ -62,56 +62,61 @@ int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
   std::error_code ec;
   if (!std::filesystem::is_directory(a.outputFolder, ec)) {
-    Err(a.outputFolder + " is not a folder; nothing copied");
+    Err(PrintableFromUtf8(a.outputFolder) + " is not a folder; nothing copied");
     return 1;
   }
   ConsoleWindow w(image, a.outputFolder, a.force);
+  ImageReport report;
+  report.image = image;
   State s;
-  OpenResult r = OpenCommand(s, w);
-  ReportOpen(image, r);
-  if (!WasListed(r)) return 1;
-  std::optional<std::vector<int>> chosen = SelectEntries(s, a);
-  if (!chosen) return 1;
-
-  int status = 0;
-  for (int index : *chosen) {
-    const std::string name = PrintableFromLatin1(ShownName(s.List1.Text(index)));
-    s.List1.ListIndex = index;
-    CopyResult c = CopyCommand(s, w);
-    const std::string reason = c.error.empty() ? "" : ": " + c.error;
-    switch (c.outcome) {
-      case CopyOutcome::Saved:
-        Out("wrote " + c.path + " (" + std::to_string(c.bytes) + " bytes)\n");
-        continue;
-      case CopyOutcome::Declined:
-        Err("skipped " + name + ": " + c.path + " exists (--force overwrites it)");
-        break;
-      case CopyOutcome::ReadFailed: Err(name + " not copied" + reason); break;
-      case CopyOutcome::SaveFailed: Err(name + " not saved" + reason); break;
-      case CopyOutcome::Cancelled: Err(name + " not copied: the save was cancelled" + reason); break;
-      case CopyOutcome::NothingToDo: Err(name + " not copied: nothing to copy" + reason); break;
-    }
-    status = 1;
+  report.open = OpenCommand(s, w);
+  report.messages = w.Messages();
+  report.reason = OpenReason(s, image, report.open, w.Messages());
+  report.listed = s.List1.ListCount();
+  ReportOpen(s, image, report.open, w);
+  std::optional<std::vector<int>> chosen;
+  if (WasListed(report.open)) chosen = SelectEntries(s, a);
+  if (chosen) {
+    report.folder = a.outputFolder;
+    report.files = CopyEntries(s, w, *chosen, a.exact, [&](const FileReport& f) {
+      if (a.json) return;
+      if (f.result == FileResult::Written)
+        Out(WroteLine(f) + "\n");
+      else
+        Err(NotWrittenLine(f));
+    });
   }
-  return status;
+  report.messages = w.Messages();
+  if (a.json) Out(ImageJson(report) + "\n");
+  if (!chosen) return 1;
+  return report.Count(FileResult::Written) == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 
 int Main(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string first = argv[1];
   if (first == "--help" || first == "-h") {
-    PrintHelp();
+    PrintHelp("");
     return 0;
   }
   if (first == "--version") {
     Out(std::string(kSelf) + " " + kVersion + "\n");
     return 0;
   }
-  if (first != "dir" && first != "copy") return Usage("unknown command " + first);
+  if (first == "help") {
+    if (argc > 3) return Usage("help takes one COMMAND");
+    const std::string command = argc == 3 ? argv[2] : "";
+    if (!command.empty() && !IsCommand(command)) return Usage("unknown command " + command);
+    PrintHelp(command);
+    return 0;
+  }
+  if (!IsCommand(first)) return Usage("unknown command " + first);
   int status = 0;
   std::optional<Arguments> a = ParseArguments(argc, argv, status);
   if (!a) return status;
-  return a->command == "dir" ? Dir(*a) : Copy(*a);
+  if (a->command == "dir") return Dir(*a);
+  if (a->command == "copy") return Copy(*a);
+  return Extract(*a);
 }
 
 }  // namespace
