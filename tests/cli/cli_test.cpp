@@ -56,10 +56,10 @@ TEST_F(Cli, DirPrintsTypeSummaryAndOneRowPerEntry) {
   EXPECT_EQ(r.out,
             "JV1\n"
             " 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\n"
-            "Index  Name          Sector  Slot  Records\n"
-            "    0  EMPTY/           173     5        0\n"
-            "    1  FILE/DAT         172     0        3\n"
-            "    2  PROG/BAS         172     2       10\n");
+            "Index  Name          Sector  Slot  Records      Size  Attr\n"
+            "    0  EMPTY/           173     5        0         0  --0\n"
+            "    1  FILE/DAT         172     0        3       768  --0\n"
+            "    2  PROG/BAS         172     2       10      2560  --0\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -71,11 +71,11 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
             "\"newdos80\": false, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
-            "\"records\": 0}, "
+            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
-            "\"records\": 3}, "
+            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
-            "\"records\": 10}], "
+            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0}], "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
 
@@ -93,9 +93,9 @@ TEST_F(Cli, DirShowsWhatTheWindowDraws) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "DMK\n" + window.Printed()[0] +
                        "\nNewdos/80\n"
-                       "Index  Name          Sector  Slot  Records\n"
-                       "    0  NOTES/TXT        615     6        7\n"
-                       "    1  SYS/CMD          614     0        4\n");
+                       "Index  Name          Sector  Slot  Records      Size  Attr\n"
+                       "    0  NOTES/TXT        615     6        7      1792  --0\n"
+                       "    1  SYS/CMD          614     0        4      1024  --0\n");
 
   CliRun j = Run({"dir", "--json", image});
   EXPECT_NE(j.out.find("\"summary\": \"" + window.Printed()[0] + "\", \"newdos80\": true,"), std::string::npos)
@@ -160,16 +160,15 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
       {"open error", Bytes{},
        "\"messages\": [{\"title\": \"Text Editor\", \"text\": \"Error encountered while trying to open file, "
        "please retry.\"}], \"outcome\": \"open_error\", \"error\": null}\n",
-       1, "Text Editor: Error encountered while trying to open file, please retry.\n"},
+       1, "vorlip-cli: disk.dsk: cannot open it: No such file or directory\n"},
       {"too short", Bytes{0x00},
        "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
-       1, "vorlip-cli: disk.dsk: the analysis ended without a listing: read past the end of diskbuf at offset 2\n"},
+       1, "vorlip-cli: disk.dsk: not listed: not a disk image: too short for any header\n"},
       {"no third sector", NoThirdSectorJv3(),
        "\"messages\": [], \"outcome\": \"silent_end\", "
        "\"error\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\"}\n",
        1,
-       "vorlip-cli: disk.dsk: the analysis ended without a listing: no sector 2 on track 0, side 0, for the "
-       "Newdos/80 marker\n"},
+       "vorlip-cli: disk.dsk: not listed: no sector 2 on track 0, side 0, for the Newdos/80 marker\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,8 +199,8 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
 TEST_F(Cli, PartialListingShowsTheEntriesBeforeTheStop) {
   CliRun r = Run({"dir", Image(PartialJv3())});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1\n"
-                       "    1  TWO/DAT          173     4        1\n"),
+  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1       256  --0\n"
+                       "    1  TWO/DAT          173     4        1       256  --0\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("THREE"), std::string::npos);
@@ -306,7 +305,7 @@ TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
   bytes[172 * 256 + 21] = 0x9C;
   const std::string image = Image(bytes);
   CliRun dir = Run({"dir", image});
-  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000\n"), std::string::npos) << dir.out;
+  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000  10240000  --0\n"), std::string::npos) << dir.out;
   CliRun copy = Run({"copy", image, "FILE/DAT"});
   EXPECT_EQ(copy.status, 1);
   EXPECT_NE(copy.err.find("FILE/DAT not copied: record count beyond 32767"), std::string::npos) << copy.err;
@@ -354,7 +353,14 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"copy", image, "--all", "1"},
       {"copy", "--all"},
       {"copy", image, "--all", "-o"},
-      {"copy", "--json", image, "--all"},
+      {"copy", "-r", image, "--all"},
+      {"dir", "-o", "out", image},
+      {"extract", "--all", image},
+      {"extract", "-o"},
+      {"extract", "--output="},
+      {"extract", "--json"},
+      {"help", "list"},
+      {"help", "dir", "copy"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -371,17 +377,27 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"copy", "--help"}, {"dir", "x", "--help"}}) {
+  const std::string all = "Usage: vorlip-cli dir [--json] IMAGE\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--json] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] IMAGE...\n"
+                          "       vorlip-cli help [COMMAND] | --help | --version\n";
+  const std::string dir = "Usage: vorlip-cli dir [--json] IMAGE\n\n";
+  const std::string copy = "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--json] IMAGE (--all | ENTRY...)\n\n";
+  const std::string extract = "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] IMAGE...\n\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help"}, all},       {{"-h"}, all},           {{"help"}, all},
+      {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},
+      {{"copy", "--help"}, copy}, {{"help", "copy"}, copy},
+      {{"extract", "-h"}, extract}, {{"help", "extract"}, extract}, {{"extract", "a.dsk", "--help", "b.dsk"}, extract},
+  };
+  for (const auto& [args, start] : cases) {
+    SCOPED_TRACE(args.back());
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: vorlip-cli dir [--json] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)\n"
-                          "       vorlip-cli --help | --version\n",
-                          0),
-              0u)
-        << r.out;
+    EXPECT_EQ(r.out.rfind(start, 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
+  EXPECT_EQ(Tree(), std::set<std::string>{}) << "help copies nothing";
   CliRun v = Run({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, std::string("vorlip-cli ") + kVersion + "\n");
