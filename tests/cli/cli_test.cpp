@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_images.h"
 #include "commands/commands.h"
 #include "run_cli.h"
@@ -18,33 +19,6 @@ namespace vorlip::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vorlip-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Image(const Bytes& bytes, const std::string& name = "disk.dsk") {
-    WriteFile((dir_ / name).string(), bytes);
-    return name;
-  }
-  CliRun Run(const std::vector<std::string>& args) { return RunCli(args, dir_); }
-
-  // Every path below the test folder, relative to it.
-  std::set<std::string> Tree() const {
-    std::set<std::string> paths;
-    for (const auto& e : fs::recursive_directory_iterator(dir_)) paths.insert(fs::relative(e.path(), dir_).string());
-    return paths;
-  }
-
-  fs::path dir_;
-};
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
