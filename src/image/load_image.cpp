@@ -24,7 +24,8 @@ void LoadImage(State& s, Window& w) {
   if (std::fseek(f, 0, SEEK_END) != 0) Fail("cannot measure the image file");
   long length = std::ftell(f);
   if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) Fail("cannot measure the image file");
-  if (length > INT32_MAX) Fail("image file of " + std::to_string(length) + " bytes is too large");
+  // The file may have grown since it was opened.
+  if (length > kLargestImage) Fail("image file of " + std::to_string(length) + " bytes is too large");
 
   s.jv3index.reset();
   Replace(s.diskbuf, length);

@@ -125,7 +125,7 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
   std::vector<fs::path> written;
   for (const auto& e : fs::directory_iterator(dir_ / "out")) written.push_back(e.path());
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0].filename().string(), "\xC3\x84" "B\"__C.\xC3\xA9X_");
+  EXPECT_EQ(written[0].filename().string(), "\xC3\x84" "B___C.\xC3\xA9X_");
   EXPECT_EQ(ReadFile(written[0].string()), Patterns(50, 51));
 }
 
@@ -159,8 +159,10 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
        "    It may be a Disk file for use with a dedicated program\n"},
       {"open error", Bytes{},
        "\"messages\": [{\"title\": \"Text Editor\", \"text\": \"Error encountered while trying to open file, "
-       "please retry.\"}], \"outcome\": \"open_error\", \"error\": null}\n",
-       1, "Text Editor: Error encountered while trying to open file, please retry.\n"},
+       "please retry.\"}], \"outcome\": \"open_error\", \"error\": \"No such file or directory\"}\n",
+       1,
+       "Text Editor: Error encountered while trying to open file, please retry.\n"
+       "vorlip-cli: disk.dsk: not opened: No such file or directory\n"},
       {"too short", Bytes{0x00},
        "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
        1, "vorlip-cli: disk.dsk: the analysis ended without a listing: read past the end of diskbuf at offset 2\n"},
@@ -309,7 +311,7 @@ TEST_F(Cli, AFailedSaveIsReported) {
   EXPECT_EQ(r.err,
             "Vorlip: Overwrite existing file? Yes\n"
             "Vorlip: Error occurred while trying to close file, please retry.\n"
-            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT may not be written\n");
+            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT is a folder\n");
   EXPECT_TRUE(fs::is_directory(dir_ / "FILE.DAT"));
 }
 
@@ -363,7 +365,7 @@ TEST_F(Cli, HelpAndVersion) {
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: vorlip-cli dir [--json] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
                           "       vorlip-cli --help | --version\n",
                           0),
               0u)

@@ -189,10 +189,30 @@ TEST(SafeFileName, KeepsTheNameInItsFolder) {
       {"C:X.Y", "C_X.Y"},
       {std::string("\x01\x1F\x7F.\t", 5), "___._"},
       {std::string("\0.", 2), "_."},
-      {"\x80\xA0\xC9\xFF.", "\xC2\x80\xC2\xA0\xC3\x89\xC3\xBF."},  // Latin-1 characters written as UTF-8
+      {"\xA0\xC9\xFF.", "\xC2\xA0\xC3\x89\xC3\xBF."},  // Latin-1 characters written as UTF-8
+      {"\x80\x9B\x9F.\xA0", "___.\xC2\xA0"},               // C1 controls
+      {"<A>|\"?*.B", "_A_____.B"},                          // what Windows refuses
+      {"CON", "_CON"},
+      {"con.txt", "_con.txt"},
+      {"Aux.", "_Aux."},
+      {"NUL.TAR.GZ", "_NUL.TAR.GZ"},
+      {"prn.BAS", "_prn.BAS"},
+      {"COM1.DAT", "_COM1.DAT"},
+      {"lpt9", "_lpt9"},
+      {"COM\xB9.X", "_COM\xC2\xB9.X"},  // superscript one counts as a digit there
+      {"CONX.DAT", "CONX.DAT"},
+      {"COM10.DAT", "COM10.DAT"},
+      {"XCON.DAT", "XCON.DAT"},
+      {"LPT.DAT", "LPT.DAT"},
       {".", "_"},
       {"..", "_"},
+#ifdef _WIN32
+      {"...", "___"},
+      {"EMPTY.", "EMPTY_"},
+#else
       {"...", "..."},
+      {"EMPTY.", "EMPTY."},
+#endif
   };
   for (const auto& [name, safe] : rows) EXPECT_EQ(SafeFileName(name), safe) << name;
 }
