@@ -329,6 +329,69 @@ TEST_F(Cli, CopyFromAnImageThatIsNotListedFails) {
   EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
 }
 
+// Entries that share their data could fill a disk: a multi-file copy stops
+// once it has written more than 64 times the image's size.
+TEST_F(Cli, CopyingStopsAtSixtyFourTimesTheImageUnlessTold) {
+  const std::string image = Image(SharedDataJv3(128));  // 119296 bytes; 128 x 98304 written in all
+  fs::create_directory(dir_ / "out");
+  CliRun r = Run({"copy", "-o", "out", image, "--all"});
+  EXPECT_EQ(r.status, 1);
+  // 78 files are the first to pass 64 x 119296 = 7634944 bytes.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 78);
+  EXPECT_EQ(r.err,
+            "vorlip-cli: stopped before 50 more entries: the copies wrote 7667712 bytes, more than 64 times the "
+            "image's 119296 (--no-output-limit lifts this limit)\n");
+
+  CliRun all = Run({"copy", "--no-output-limit", "--force", "-o", "out", image, "--all"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 128);
+  EXPECT_EQ(ReadFile((dir_ / "out/SHARE127.DAT").string()).size(), 98304u);
+}
+
+TEST_F(Cli, AnImageAbove32MiBIsNotOpenedAndTheReasonNamed) {
+  const std::string image = Image({});
+  std::error_code ec;
+  fs::resize_file(dir_ / image, 33u << 20, ec);  // sparse
+  if (ec) GTEST_SKIP() << ec.message();
+  CliRun r = Run({"dir", image});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Text Editor: Error encountered while trying to open file, please retry.\n"
+            "vorlip-cli: disk.dsk: not opened: the file is 34603008 bytes long, more than the 32 MiB an image can be\n");
+}
+
+// The window copies the entries of a listing that a run-time failure cut
+// short; so does copy.
+TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
+  Bytes cut = GoodJv1();
+  cut.resize(173 * 256 + 10);  // the image ends inside the second directory sector
+  const std::string image = Image(cut);
+  CliRun listed = Run({"dir", image});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err.rfind("vorlip-cli: disk.dsk: the listing ended early: ", 0), 0u) << listed.err;
+
+  CliRun r = Run({"copy", image, "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote ./FILE.DAT (768 bytes)\n");
+  EXPECT_EQ(ReadFile((dir_ / "FILE.DAT").string()), Patterns(50, 52));
+}
+
+// Paths in the lines copy prints pass the filter the listing uses: no
+// control character of a folder's name reaches the terminal.
+TEST_F(Cli, PrintedPathsCarryNoControlCharacters) {
+  const std::string image = Image(GoodJv1());
+  const std::string folder = "o\x1b[2J\xC2\x9B\x9B";  // ESC, U+009B and a lone 0x9B byte
+  fs::create_directory(dir_ / folder);
+  CliRun r = Run({"copy", "-o", folder, image, "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote o?[2J?" "?/FILE.DAT (768 bytes)\n");
+  CliRun again = Run({"copy", "-o", folder, image, "1"});
+  EXPECT_EQ(again.err,
+            "Vorlip: Overwrite existing file? No\n"
+            "vorlip-cli: skipped FILE/DAT: o?[2J?" "?/FILE.DAT exists (--force overwrites it)\n");
+}
+
 // ---------------------------------------------------------------- usage
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
