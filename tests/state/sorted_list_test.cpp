@@ -66,6 +66,14 @@ Bytes ReverseListingJv3(int sectors) {
 
 class LongListing : public CommandTest {};
 
+// A plain build lists them in well under a second; the sanitizers slow every
+// step some tenfold (one insertion moving the list took 84 s there).
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kLimit = 10.0;
+#else
+constexpr double kLimit = 1.0;
+#endif
+
 TEST_F(LongListing, ManyEntriesInReverseOrderListInUnderASecond) {
   const int entries = 22664;
   const Bytes image = ReverseListingJv3(entries / 8 + 2);
@@ -81,7 +89,7 @@ TEST_F(LongListing, ManyEntriesInReverseOrderListInUnderASecond) {
   EXPECT_EQ(s.List2.ItemData(0), (entries - 1) % 8);
   const double seconds = std::chrono::duration<double>(took).count();
   std::printf("listing of %d entries in reverse order: %.3f s\n", entries, seconds);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, kLimit);
 }
 
 }  // namespace
