@@ -1,6 +1,8 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #ifdef _WIN32
 #include <sys/stat.h>
@@ -12,11 +14,19 @@
 #endif
 
 #include "image/image.h"
-#include "state/commands.h"
+#include "state/messages.h"
 
 namespace vorlip {
 
 namespace {
+
+void Replace(ByteBuffer& buffer, wide length) {
+  try {
+    buffer.Replace(static_cast<std::size_t>(length) + 1);
+  } catch (const std::bad_alloc&) {
+    Fail("not enough memory for an image of " + std::to_string(length) + " bytes");
+  }
+}
 
 std::string SizeReason(long long size) {
   return "the file is " + std::to_string(size) + " bytes long, more than the " +
@@ -80,6 +90,36 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename) {
     s.imagefile.reset(OpenImageFile(path, reason));
   if (!s.imagefile) w.ShowMessage(messages::OpenError());
   return reason;
+}
+
+void LoadImage(State& s, Window& w) {
+  if (!s.imagefile) Fail("no image file is open");
+  OpenedFile file = std::move(s.imagefile);  // closed when loading ends, however it ends
+  std::FILE* f = file.get();
+  if (std::fseek(f, 0, SEEK_END) != 0) Fail("cannot measure the image file");
+  long length = std::ftell(f);
+  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) Fail("cannot measure the image file");
+  // The file may have grown since it was opened.
+  if (length > kLargestImage) Fail("image file of " + std::to_string(length) + " bytes is too large");
+
+  s.jv3index.reset();
+  Replace(s.diskbuf, length);
+  Replace(s.filebuf, length);
+  std::size_t got = length ? std::fread(s.diskbuf.bytes().data(), 1, static_cast<std::size_t>(length), f) : 0;
+  s.fileend = static_cast<int32>(length);
+  file.reset();
+  if (got != static_cast<std::size_t>(length)) Fail("the image file could not be read whole");
+
+  s.fpa = 0;
+  w.ClearDrawing();
+  s.datamarkDmk = 0;
+  s.datamarkjv = 0;
+  s.dmkflag = 0;
+  s.jv1 = 1;
+  // Nothing of the previous image's geometry may be used for this one.
+  s.secpertrk.Fill(0);
+  s.trkstartsec.Fill(0);
+  s.sectorcount = 0;
 }
 
 }  // namespace vorlip

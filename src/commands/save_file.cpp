@@ -1,12 +1,12 @@
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
-#include "state/commands.h"
-#include "ui/file_writer.h"
+#include "state/messages.h"
+#include "commands/file_writer.h"
 
 namespace vorlip {
 

@@ -3,8 +3,9 @@
 // its permission bits and no privilege, links replaced and never opened, no
 // half-written file after a killed run, the one failure message, and safe
 // names.
-#include <gtest/gtest.h>
+#include "commands/save_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.h"
+#include "commands/commands.h"
+#include "commands/file_writer.h"
 #include "support/child_process.h"
-#include "support/fake_window.h"
 #include "support/image_fixture.h"
-#include "ui/file_writer.h"
-#include "ui/save_file.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/file_writer.h"
+#include "commands/file_writer.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "state/latin1.h"
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 namespace vorlip {
 
