@@ -103,7 +103,7 @@ void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenR
   out += "], \"outcome\": \"";
   out += OutcomeName(r.outcome);
   out += "\", \"error\": ";
-  if (r.outcome == OpenOutcome::SilentEnd && !r.error.empty())
+  if ((r.outcome == OpenOutcome::SilentEnd || r.outcome == OpenOutcome::OpenError) && !r.error.empty())
     AppendJsonString(out, r.error);
   else
     out += "null";
