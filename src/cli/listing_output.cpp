@@ -3,6 +3,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "dos/dos.h"
+#include "dos/layout48.h"
 #include "image/image.h"
 
 namespace vorlip::cli {
@@ -22,9 +23,11 @@ const char* OutcomeName(OpenOutcome o) {
 }
 
 // The record count of a listed entry (bytes 20-21, little-endian), read at
-// the entry's place as the extraction finds it.
+// the entry's place as the extraction finds it; for 48-byte entries the
+// sectors the file occupies.
 std::optional<int> RecordCount(State& s, std::int32_t sector, std::int32_t slot) {
   try {
+    if (s.dir48flag == 1) return ReadLayout48Entry(s, nullptr, sector, slot).WholeSectors();
     SplitLogicalSector(s, Checked16(sector));
     FindSectorQuietly(s);
     if (s.errflg != 0) return std::nullopt;
@@ -82,7 +85,8 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   Out(out);
 }
 
-void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+  const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
   std::string out = "{\"type\": ";
   if (w.FileType().empty())
     out += "null";
@@ -94,6 +98,8 @@ void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenR
   else
     out += "null";
   out += w.Newdos80() ? ", \"newdos80\": true" : ", \"newdos80\": false";
+  out += ", \"entry_size\": ";
+  out += !listed ? "null" : s.dir48flag == 1 ? "48" : "32";
   out += ", \"entries\": [";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];

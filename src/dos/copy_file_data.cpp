@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "dos/dos.h"
+#include "dos/layout48.h"
 
 namespace vorlip {
 
@@ -74,6 +75,7 @@ class ExtentList {
 }  // namespace
 
 void CopyFileData(State& s, Window& w) {
+  if (s.dir48flag == 1) return CopyLayout48File(s, w);
   s.fpb = 0;
   s.dirsec = Checked16(WholeNumber(s.secnum));
 
@@ -81,12 +83,7 @@ void CopyFileData(State& s, Window& w) {
   s.fpa += 32.0 * s.List2.ItemData(s.List1.ListIndex);
   const double entry = s.fpa;
 
-  s.Copyfilename.clear();
-  for (int i = 5; i <= 15; ++i) {
-    if (i == 13) s.Copyfilename += '.';
-    int byte = s.diskbuf.at(entry + i);
-    if (byte != ' ') s.Copyfilename += static_cast<char>(byte);
-  }
+  s.Copyfilename = SaveName(s.diskbuf.range(entry + 5, 11));
 
   int high = s.diskbuf.at(entry + 21);
   if (high >= 0x80) Fail("record count beyond 32767");

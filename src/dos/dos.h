@@ -1,6 +1,7 @@
 #pragma once
 // The DOS file system on the image: directory location and variant, the
 // summary and listing, file extraction.
+#include <cstdint>
 #include <string>
 
 #include "image/image.h"
@@ -21,5 +22,9 @@ void CopyFileData(State& s, Window& w);
 // The name as the window shows a list text: the first space becomes "/",
 // every later space is dropped.
 std::string ShownName(const std::string& listText);
+
+// The save name of an entry from its 8 name and 3 extension bytes: the name,
+// a point, the extension, every space dropped.
+std::string SaveName(const std::uint8_t* nameAndExtension);
 
 }  // namespace vorlip

@@ -69,7 +69,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
   EXPECT_EQ(r.out,
             "{\"type\": \"JV1\", "
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
-            "\"newdos80\": false, \"entries\": ["
+            "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
             "\"records\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
@@ -184,7 +184,7 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
     EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
     EXPECT_EQ(j.err, c.err);
     if (c.status != 0) {
-      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entries\": [], ", 0), 0u)
+      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
           << j.out;
     }
 
