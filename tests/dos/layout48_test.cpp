@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dos/layout48.h"
@@ -59,18 +61,23 @@ TEST(Layout48Entry, DecodesStatusCountsAndExtents) {
   EXPECT_EQ(d.extents.size(), 13u);  // no end mark: thirteen pairs
 }
 
-// JV3 or DMK, sectors numbered from 1 (as on every disk seen) or from 0.
+// JV3 or DMK, sectors numbered from 1 (as on every disk seen) or from 0,
+// nearly every sector carrying the directory mark (as seen) or only the
+// directory track.
 struct Form {
   const char* name;
   bool dmk;
   int firstSector;
+  bool markEverySector = true;
 };
 
 Bytes ImageOf(const Layout48Disk& d, bool dmk) { return dmk ? d.Dmk() : d.Jv3(); }
 
 class Layout48Disks : public CommandTest, public ::testing::WithParamInterface<Form> {
  protected:
-  Layout48Disk Sample() const { return SampleLayout48Disk({.firstSector = GetParam().firstSector}); }
+  Layout48Disk Sample() const {
+    return SampleLayout48Disk({.firstSector = GetParam().firstSector, .markEverySector = GetParam().markEverySector});
+  }
   OpenResult OpenDisk(const Layout48Disk& d) { return OpenImage(ImageOf(d, GetParam().dmk)); }
 };
 
@@ -181,7 +188,9 @@ TEST_P(Layout48CopyFaults, FailsAndSavesNothing) {
   }
 }
 
-const Form kForms[] = {{"Jv3", false, 1}, {"Dmk", true, 1}, {"Jv3FromZero", false, 0}, {"DmkFromZero", true, 0}};
+const Form kForms[] = {{"Jv3", false, 1},         {"Dmk", true, 1},
+                       {"Jv3FromZero", false, 0}, {"DmkFromZero", true, 0},
+                       {"Jv3DirectoryTrackMarked", false, 1, false}, {"DmkDirectoryTrackMarked", true, 1, false}};
 auto FormName = [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Forms, Layout48Disks, ::testing::ValuesIn(kForms), FormName);
 INSTANTIATE_TEST_SUITE_P(Forms, Layout48CopyFaults, ::testing::ValuesIn(kForms), FormName);
@@ -195,7 +204,48 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-class Layout48NearMisses : public CommandTest, public ::testing::WithParamInterface<bool> {
+struct NearMiss {
+  const char* name;
+  Layout48Shape shape;
+  std::function<void(Layout48Disk&)> change;
+};
+
+void BlankSignatures(Layout48Disk& d) {
+  for (int j = 0; j < 16; ++j)
+    for (int i = 240; i < 256; ++i) d.EntrySector(j)[static_cast<std::size_t>(i)] = ' ';
+}
+
+// Only the directory track carries the directory mark, so that the ordinary
+// reading lists its sixteen entry sectors and no more.
+const NearMiss kNearMisses[] = {
+    {"WrongHash", {.markEverySector = false}, [](Layout48Disk& d) { d.IndexByte(3, d.Index()[3] ^ 0x01); }},
+    {"TwoSided", {.sides = 2, .markEverySector = false}, [](Layout48Disk&) {}},
+    {"MissingIndexSector", {.markEverySector = false}, [](Layout48Disk& d) { d.Remove(17, 2); }},
+    {"MissingEntrySector", {.markEverySector = false}, [](Layout48Disk& d) { d.Remove(17, 18); }},
+    {"NineteenSectorsOnTheDirectoryTrack", {.markEverySector = false}, [](Layout48Disk& d) {
+       RecordedSector extra = d.disk().Logical(17 * 18);
+       extra.number = 19;
+       d.disk().sectors.insert(d.disk().sectors.begin() + 17 * 18 + 18, extra);
+     }},
+    {"BootBeginsZero", {.markEverySector = false}, [](Layout48Disk& d) { d.Boot()[0] = 0x00; }},
+    {"DirectoryTrackZero", {.markEverySector = false}, [](Layout48Disk& d) { d.Boot()[1] = 0; }},
+    {"DirectoryTrackPastTheLast", {.markEverySector = false}, [](Layout48Disk& d) { d.Boot()[1] = 40; }},
+    {"AllocationBit6", {.markEverySector = false}, [](Layout48Disk& d) { d.Allocation()[39] = 0x40; }},
+    {"AllocationOfTheDirectoryTrack", {.markEverySector = false}, [](Layout48Disk& d) { d.Allocation()[17] = 0x1F; }},
+    {"SignatureDiffersInOneSector", {.markEverySector = false}, [](Layout48Disk& d) { d.EntrySector(15)[250] = 'X'; }},
+    {"SignatureAllBlanks", {.markEverySector = false}, BlankSignatures},
+    {"SignatureNotPrintable", {.markEverySector = false}, [](Layout48Disk& d) {
+       for (int j = 0; j < 16; ++j) d.EntrySector(j)[255] = 0x7F;
+     }},
+    {"NoEntryInUse", {.markEverySector = false}, [](Layout48Disk& d) {
+       for (int slot : {0, 1, 2, 3, 5, 7}) d.Deleted(slot, {.name = "X", .extentBytes = {}});
+     }},
+    // As on the disks seen, nearly every sector marked: the ordinary reading
+    // lists thousands of garbage rows.
+    {"WrongHashEverySectorMarked", {}, [](Layout48Disk& d) { d.IndexByte(3, d.Index()[3] ^ 0x01); }},
+};
+
+class Layout48NearMisses : public CommandTest, public ::testing::WithParamInterface<std::tuple<bool, int>> {
  protected:
   Seen OpenAndLook(const Bytes& image) {
     w.drawing.clear();
@@ -209,60 +259,32 @@ class Layout48NearMisses : public CommandTest, public ::testing::WithParamInterf
   }
 };
 
-// Each near miss is read the ordinary way, exactly as the same disk whose
-// boot sector begins 0x00, like a disk of the 32-byte-entry family: its
-// first condition fails before any other is looked at.
-TEST_P(Layout48NearMisses, AreReadAsBefore) {
-  const bool dmk = GetParam();
-  const auto blank = [](Layout48Disk& d) {
-    for (int j = 0; j < 16; ++j)
-      for (int i = 240; i < 256; ++i) d.EntrySector(j)[static_cast<std::size_t>(i)] = ' ';
-  };
-  const struct {
-    const char* name;
-    Layout48Shape shape;
-    std::function<void(Layout48Disk&)> change;
-  } misses[] = {
-      {"WrongHash", {}, [](Layout48Disk& d) { d.IndexByte(3, d.Index()[3] ^ 0x01); }},
-      {"TwoSided", {.sides = 2}, [](Layout48Disk&) {}},
-      {"MissingIndexSector", {}, [](Layout48Disk& d) { d.Remove(17, 2); }},
-      {"MissingEntrySector", {}, [](Layout48Disk& d) { d.Remove(17, 18); }},
-      {"NineteenSectorsOnTheDirectoryTrack", {}, [](Layout48Disk& d) {
-         RecordedSector extra = d.disk().Logical(17 * 18);
-         extra.number = 19;
-         d.disk().sectors.insert(d.disk().sectors.begin() + 17 * 18 + 18, extra);
-       }},
-      {"BootBeginsZero", {}, [](Layout48Disk& d) { d.Boot()[0] = 0x00; }},
-      {"DirectoryTrackZero", {}, [](Layout48Disk& d) { d.Boot()[1] = 0; }},
-      {"DirectoryTrackPastTheLast", {}, [](Layout48Disk& d) { d.Boot()[1] = 40; }},
-      {"AllocationBit6", {}, [](Layout48Disk& d) { d.Allocation()[39] = 0x40; }},
-      {"AllocationOfTheDirectoryTrack", {}, [](Layout48Disk& d) { d.Allocation()[17] = 0x1F; }},
-      {"SignatureDiffersInOneSector", {}, [](Layout48Disk& d) { d.EntrySector(15)[250] = 'X'; }},
-      {"SignatureAllBlanks", {}, blank},
-      {"SignatureNotPrintable", {}, [](Layout48Disk& d) {
-         for (int j = 0; j < 16; ++j) d.EntrySector(j)[255] = 0x7F;
-       }},
-      {"NoEntryInUse", {}, [](Layout48Disk& d) {
-         for (int slot : {0, 1, 2, 3, 5, 7}) d.Deleted(slot, {.name = "X", .extentBytes = {}});
-       }},
-  };
-  for (const auto& m : misses) {
-    SCOPED_TRACE(m.name);
-    Layout48Disk d = SampleLayout48Disk(m.shape);
-    m.change(d);
-    const Seen seen = OpenAndLook(ImageOf(d, dmk));
-    EXPECT_EQ(s.dir48flag, 0);
-    d.Boot()[0] = 0x00;
-    EXPECT_TRUE(seen == OpenAndLook(ImageOf(d, dmk)));
-    // The directory marks put nearly every sector in the range: garbage, as before.
+// A near miss is read the ordinary way, exactly as the same disk whose boot
+// sector begins 0x00 like a disk of the 32-byte-entry family: that first
+// condition fails before any other is looked at.
+TEST_P(Layout48NearMisses, IsReadAsBefore) {
+  const auto [dmk, index] = GetParam();
+  const NearMiss& m = kNearMisses[index];
+  Layout48Disk d = SampleLayout48Disk(m.shape);
+  m.change(d);
+  const Seen seen = OpenAndLook(ImageOf(d, dmk));
+  EXPECT_EQ(s.dir48flag, 0);
+  d.Boot()[0] = 0x00;
+  EXPECT_TRUE(seen == OpenAndLook(ImageOf(d, dmk)));
+  EXPECT_FALSE(seen.texts.empty());
+  if (m.shape.markEverySector) {
     EXPECT_GT(seen.texts.size(), 1000u);
-    ASSERT_FALSE(seen.drawing.empty());
-    EXPECT_EQ(seen.drawing[3].substr(seen.drawing[3].size() - 7), "Spg = 6") << seen.drawing[3];
   }
+  ASSERT_GE(seen.drawing.size(), 4u);
+  EXPECT_EQ(seen.drawing[3].substr(seen.drawing[3].size() - 7), "Spg = 6") << seen.drawing[3];
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, Layout48NearMisses, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Dmk" : "Jv3"; });
+INSTANTIATE_TEST_SUITE_P(Disks, Layout48NearMisses,
+                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, static_cast<int>(std::size(kNearMisses)))),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                           return std::string(std::get<0>(info.param) ? "Dmk" : "Jv3") +
+                                  kNearMisses[std::get<1>(info.param)].name;
+                         });
 
 TEST_F(CommandTest, OrdinaryDiskWithTheSameDirectoryTrackByteIsNotTakenForTheLayout) {
   // 18 sectors from 1 on one side, directory on track 17, boot byte 1 = 17.
