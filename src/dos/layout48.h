@@ -36,10 +36,10 @@ struct Layout48Extent {
 
 // A directory entry as the listing, the copy and the command line use it.
 struct Layout48Entry {
-  int status = 0;          // byte 0
-  std::string text;        // name, a blank, extension: 12 characters as stored
-  int fullSectors = 0;     // bytes 20-21: full 256-byte sectors
-  int endOfFile = 0;       // byte 3: bytes used in the last, partial sector (0 = none)
+  int status = 0;                       // byte 0
+  std::string text;                     // name, a blank, extension: 12 characters as stored
+  int fullSectors = 0;                  // bytes 20-21: full 256-byte sectors
+  int endOfFile = 0;                    // byte 3: bytes used in the last, partial sector (0 = none)
   std::vector<Layout48Extent> extents;  // up to a 0xFF track byte, at most 13
 
   bool InUse() const { return (status & 0x10) != 0; }

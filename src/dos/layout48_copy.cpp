@@ -7,6 +7,7 @@
 
 #include "dos/dos.h"
 #include "dos/layout48.h"
+#include "image/formats.h"
 
 namespace vorlip {
 
@@ -15,7 +16,7 @@ void CopyLayout48File(State& s, Window& w) {
   s.dirsec = Checked16(WholeNumber(s.secnum));
   const wide slot = s.List2.ItemData(s.List1.ListIndex);
   const Layout48Entry entry = ReadLayout48Entry(s, &w, s.dirsec, slot);
-  s.Copyfilename = SaveName(s.diskbuf.range(s.fpa + kLayout48EntrySize * static_cast<double>(slot) + 5, 11));
+  s.Copyfilename = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
 
   const int wanted = entry.WholeSectors();
   int copied = 0;
@@ -27,11 +28,12 @@ void CopyLayout48File(State& s, Window& w) {
       const wide track = p / kLayout48SectorsPerTrack;
       if (track >= s.tracks)
         Fail("an extent runs on to track " + std::to_string(track) + ", beyond the disk's last track");
-      LocateLayout48Sector(s, &w, static_cast<int>(track), s.dir48first + static_cast<int>(p % kLayout48SectorsPerTrack));
-      const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
-      std::copy(from, from + 256, s.filebuf.range(s.fpb, 256));
-      s.fpa += 256;
-      s.fpb += 256;
+      LocateLayout48Sector(s, &w, static_cast<int>(track),
+                           s.dir48first + static_cast<int>(p % kLayout48SectorsPerTrack));
+      const std::uint8_t* from = s.diskbuf.range(s.fpa, kSectorSize);
+      std::copy(from, from + kSectorSize, s.filebuf.range(s.fpb, kSectorSize));
+      s.fpa += kSectorSize;
+      s.fpb += kSectorSize;
       ++copied;
     }
   }

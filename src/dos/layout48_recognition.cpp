@@ -9,6 +9,7 @@
 #include <array>
 
 #include "dos/layout48.h"
+#include "image/formats.h"
 
 namespace vorlip {
 
@@ -20,8 +21,14 @@ constexpr int kSignature = 240;  // bytes 240-255 of every entry sector
 // turned down goes on exactly as if they had not been made.
 struct LocatorFields {
   explicit LocatorFields(State& s)
-      : s_(s), trk(s.TrkToFind), side(s.SideToFind), sec(s.SecToFind), err(s.errflg),
-        dmk(s.datamarkDmk), jv(s.datamarkjv), fpa(s.fpa) {}
+      : s_(s),
+        trk(s.TrkToFind),
+        side(s.SideToFind),
+        sec(s.SecToFind),
+        err(s.errflg),
+        dmk(s.datamarkDmk),
+        jv(s.datamarkjv),
+        fpa(s.fpa) {}
   ~LocatorFields() {
     s_.TrkToFind = trk;
     s_.SideToFind = side;
@@ -58,7 +65,7 @@ bool Test(State& s, Found& found) {
   int F = 0;
   while (F <= last && !FindLayout48Sector(s, nullptr, 0, F)) ++F;
   if (F > last) return false;
-  const std::uint8_t* boot = s.diskbuf.range(s.fpa, 256);
+  const std::uint8_t* boot = s.diskbuf.range(s.fpa, kSectorSize);
   if (boot[0] != 0xFE) return false;
   const int D = boot[1];
   if (D < 1 || D >= s.tracks) return false;
@@ -67,7 +74,7 @@ bool Test(State& s, Found& found) {
   std::array<const std::uint8_t*, kLayout48SectorsPerTrack> sector{};
   for (int k = 0; k < kLayout48SectorsPerTrack; ++k) {
     if (!FindLayout48Sector(s, nullptr, D, F + k)) return false;
-    sector[static_cast<std::size_t>(k)] = s.diskbuf.range(s.fpa, 256);
+    sector[static_cast<std::size_t>(k)] = s.diskbuf.range(s.fpa, kSectorSize);
   }
 
   const std::uint8_t* allocation = sector[0];

@@ -12,7 +12,7 @@
 
 #include "dos/layout48.h"
 #include "support/command_fixture.h"
-#include "support/layout48_disk.h"
+#include "testkit/layout48_disk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -109,7 +109,8 @@ TEST_P(Layout48Disks, NewdosMarkerIsNotLookedFor) {
   d.Sector(0, GetParam().firstSector + 2)[239] = 0xA5;
   ASSERT_EQ(OpenDisk(d).outcome, OpenOutcome::Listed);
   EXPECT_EQ(s.newdosflag, 0);
-  EXPECT_EQ(w.Printed(), (std::vector<std::string>{" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3"}));
+  EXPECT_EQ(w.Printed(),
+            (std::vector<std::string>{" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3"}));
 }
 
 TEST_P(Layout48Disks, CopiesWholeSectorsAlongTheExtents) {
@@ -121,12 +122,12 @@ TEST_P(Layout48Disks, CopiesWholeSectorsAlongTheExtents) {
     const char* saved;
     Bytes data;
   } cases[] = {
-      {"PROG     CMD", "PROG.CMD", Patterns(36, 40)},      // end-of-file byte 0: the full sectors only
-      {"TEXT     TXT", "TEXT.TXT", Patterns(54, 56)},      // two full sectors and a partial third
-      {"CROSS    DAT", "CROSS.DAT", Patterns(105, 110)},   // granule 5 of track 5 on into track 6
-      {"MANY     DAT", "MANY.DAT", Join(many)},            // thirteen extents
-      {"SYSTEM   SYS", "SYSTEM.SYS", Patterns(72, 72)},
-      {"HIDDEN   DAT", "HIDDEN.DAT", Patterns(75, 75)},
+      {"PROG     CMD", "PROG.CMD", Patterns(36, 40)},     // end-of-file byte 0: the full sectors only
+      {"TEXT     TXT", "TEXT.TXT", Patterns(54, 56)},     // two full sectors and a partial third
+      {"CROSS    DAT", "CROSS.DAT", Patterns(105, 110)},  // granule 5 of track 5 on into track 6
+      {"MANY     DAT", "MANY.DAT", Join(many)},           // thirteen extents
+      {"SYSTEM   SYS", "SYSTEM.SYS", Patterns(72, 72)},   // system, protection 5
+      {"HIDDEN   DAT", "HIDDEN.DAT", Patterns(75, 75)},   // invisible
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -162,9 +163,14 @@ class Layout48CopyFaults : public Layout48Disks {};
 TEST_P(Layout48CopyFaults, FailsAndSavesNothing) {
   const Fault faults[] = {
       {"MissingSector", [](Layout48Disk& d) { d.Remove(31, d.shape().firstSector + 1); }, "cannot be read"},
-      {"RunPastTheLastTrack", [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 6, .extentBytes = Run48(39, 5, 2)}); }, "track 40"},
-      {"TrackBeyondTheDisk", [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 1, .extentBytes = Run48(60, 0, 1)}); }, "track 60"},
-      {"SectorPastTheImageEnd", [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 3, .extentBytes = Run48(39, 5, 1)}); },
+      {"RunPastTheLastTrack",
+       [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 6, .extentBytes = Run48(39, 5, 2)}); },
+       "track 40"},
+      {"TrackBeyondTheDisk",
+       [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 1, .extentBytes = Run48(60, 0, 1)}); },
+       "track 60"},
+      {"SectorPastTheImageEnd",
+       [](Layout48Disk& d) { d.Entry(10, {.name = "BAD", .fullSectors = 3, .extentBytes = Run48(39, 5, 1)}); },
        "cannot be read", true, 256},
   };
   for (const Fault& f : faults) {
@@ -188,9 +194,12 @@ TEST_P(Layout48CopyFaults, FailsAndSavesNothing) {
   }
 }
 
-const Form kForms[] = {{"Jv3", false, 1},         {"Dmk", true, 1},
-                       {"Jv3FromZero", false, 0}, {"DmkFromZero", true, 0},
-                       {"Jv3DirectoryTrackMarked", false, 1, false}, {"DmkDirectoryTrackMarked", true, 1, false}};
+const Form kForms[] = {{"Jv3", false, 1},
+                       {"Dmk", true, 1},
+                       {"Jv3FromZero", false, 0},
+                       {"DmkFromZero", true, 0},
+                       {"Jv3DirectoryTrackMarked", false, 1, false},
+                       {"DmkDirectoryTrackMarked", true, 1, false}};
 auto FormName = [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Forms, Layout48Disks, ::testing::ValuesIn(kForms), FormName);
 INSTANTIATE_TEST_SUITE_P(Forms, Layout48CopyFaults, ::testing::ValuesIn(kForms), FormName);
@@ -222,7 +231,9 @@ const NearMiss kNearMisses[] = {
     {"TwoSided", {.sides = 2, .markEverySector = false}, [](Layout48Disk&) {}},
     {"MissingIndexSector", {.markEverySector = false}, [](Layout48Disk& d) { d.Remove(17, 2); }},
     {"MissingEntrySector", {.markEverySector = false}, [](Layout48Disk& d) { d.Remove(17, 18); }},
-    {"NineteenSectorsOnTheDirectoryTrack", {.markEverySector = false}, [](Layout48Disk& d) {
+    {"NineteenSectorsOnTheDirectoryTrack",
+     {.markEverySector = false},
+     [](Layout48Disk& d) {
        RecordedSector extra = d.disk().Logical(17 * 18);
        extra.number = 19;
        d.disk().sectors.insert(d.disk().sectors.begin() + 17 * 18 + 18, extra);
@@ -234,10 +245,14 @@ const NearMiss kNearMisses[] = {
     {"AllocationOfTheDirectoryTrack", {.markEverySector = false}, [](Layout48Disk& d) { d.Allocation()[17] = 0x1F; }},
     {"SignatureDiffersInOneSector", {.markEverySector = false}, [](Layout48Disk& d) { d.EntrySector(15)[250] = 'X'; }},
     {"SignatureAllBlanks", {.markEverySector = false}, BlankSignatures},
-    {"SignatureNotPrintable", {.markEverySector = false}, [](Layout48Disk& d) {
+    {"SignatureNotPrintable",
+     {.markEverySector = false},
+     [](Layout48Disk& d) {
        for (int j = 0; j < 16; ++j) d.EntrySector(j)[255] = 0x7F;
      }},
-    {"NoEntryInUse", {.markEverySector = false}, [](Layout48Disk& d) {
+    {"NoEntryInUse",
+     {.markEverySector = false},
+     [](Layout48Disk& d) {
        for (int slot : {0, 1, 2, 3, 5, 7}) d.Deleted(slot, {.name = "X", .extentBytes = {}});
      }},
     // As on the disks seen, nearly every sector marked: the ordinary reading
@@ -280,7 +295,8 @@ TEST_P(Layout48NearMisses, IsReadAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, Layout48NearMisses,
-                         ::testing::Combine(::testing::Bool(), ::testing::Range(0, static_cast<int>(std::size(kNearMisses)))),
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Range(0, static_cast<int>(std::size(kNearMisses)))),
                          [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
                            return std::string(std::get<0>(info.param) ? "Dmk" : "Jv3") +
                                   kNearMisses[std::get<1>(info.param)].name;

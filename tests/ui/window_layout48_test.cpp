@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/layout48_disk.h"
+#include "testkit/layout48_disk.h"
 #include "ui_support.h"
 
 namespace vorlip::ui::testing {

@@ -1,8 +1,8 @@
-#include "sample_disks.h"
+#include "testkit/sample_disks.h"
 
 #include <cstdint>
 
-#include "support/layout48_disk.h"
+#include "testkit/layout48_disk.h"
 
 namespace vorlip::samples {
 

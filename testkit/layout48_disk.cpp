@@ -1,4 +1,4 @@
-#include "support/layout48_disk.h"
+#include "testkit/layout48_disk.h"
 
 #include <stdexcept>
 
@@ -27,8 +27,10 @@ Bytes EntryBytes48(const Entry48& e) {
   b[2] = 84;  // 1984
   b[3] = static_cast<std::uint8_t>(e.endOfFile);
   const std::string name = (e.name + "        ").substr(0, 8), ext = (e.ext + "   ").substr(0, 3);
-  for (int i = 0; i < 8; ++i) b[static_cast<std::size_t>(5 + i)] = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 3; ++i) b[static_cast<std::size_t>(13 + i)] = static_cast<std::uint8_t>(ext[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 8; ++i)
+    b[static_cast<std::size_t>(5 + i)] = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 3; ++i)
+    b[static_cast<std::size_t>(13 + i)] = static_cast<std::uint8_t>(ext[static_cast<std::size_t>(i)]);
   b[16] = 0x42;  // password hashes, not read
   b[18] = 0x96;
   b[20] = static_cast<std::uint8_t>(e.fullSectors & 0xFF);
@@ -106,7 +108,8 @@ Layout48Disk& Layout48Disk::Entry(int slot, const Entry48& e) {
     if (track == 0xFF) break;
     for (int g = 0; g < (x & 0x1F); ++g) {
       const int granule = 6 * track + (x >> 5) + g;
-      if (granule / 6 < shape_.tracks) Allocation()[static_cast<std::size_t>(granule / 6)] |= static_cast<std::uint8_t>(1 << (granule % 6));
+      if (granule / 6 < shape_.tracks)
+        Allocation()[static_cast<std::size_t>(granule / 6)] |= static_cast<std::uint8_t>(1 << (granule % 6));
     }
   }
   return *this;
