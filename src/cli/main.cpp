@@ -63,7 +63,7 @@ int Dir(const Arguments& a) {
   OpenResult r = OpenCommand(s, w);
   std::vector<Row> rows = Rows(s);
   if (a.json)
-    PrintJson(w, rows, r);
+    PrintJson(s, w, rows, r);
   else
     PrintPlain(w, rows);
   ReportOpen(image, r, s);

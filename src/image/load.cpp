@@ -120,6 +120,7 @@ void LoadImage(State& s, Window& w) {
   s.secpertrk.Fill(0);
   s.trkstartsec.Fill(0);
   s.sectorcount = 0;
+  s.dir48flag = 0;
 }
 
 }  // namespace vorlip

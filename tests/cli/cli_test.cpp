@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "run_cli.h"
 #include "testkit/fake_window.h"
+#include "testkit/layout48_disk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
   EXPECT_EQ(r.out,
             "{\"type\": \"JV1\", "
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
-            "\"newdos80\": false, \"entries\": ["
+            "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
             "\"records\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
@@ -77,6 +78,24 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
             "\"records\": 10}], "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
+}
+
+// A directory of 48-byte entries: the layout by its entry size, and the
+// record count as the sectors each file occupies.
+TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
+  const std::string image = Image(SampleLayout48Disk().Dmk());
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_NE(j.out.find("\"newdos80\": false, \"entry_size\": 48, \"entries\": ["), std::string::npos) << j.out;
+  EXPECT_NE(j.out.find("\"name\": \"TEXT/TXT\", \"sector\": 308, \"slot\": 1, \"records\": 3}"), std::string::npos)
+      << j.out;
+  EXPECT_NE(j.out.find("\"name\": \"PROG/CMD\", \"sector\": 308, \"slot\": 0, \"records\": 5}"), std::string::npos)
+      << j.out;
+
+  CliRun plain = Run({"dir", image});
+  EXPECT_NE(plain.out.find(" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3\n"), std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39\n"), std::string::npos) << plain.out;
 }
 
 // The rows and the summary are what the window itself is given.
@@ -186,7 +205,7 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
     EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
     EXPECT_EQ(j.err, c.err);
     if (c.status != 0) {
-      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entries\": [], ", 0), 0u)
+      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
           << j.out;
     }
 
