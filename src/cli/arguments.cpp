@@ -7,8 +7,10 @@ namespace vorlip::cli {
 namespace {
 
 constexpr const char* kDirUsage = "vorlip-cli dir [--json] IMAGE";
-constexpr const char* kCopyUsage = "vorlip-cli copy [-o DIR] [--force] [--exact] [--json] IMAGE (--all | ENTRY...)";
-constexpr const char* kExtractUsage = "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] IMAGE...";
+constexpr const char* kCopyUsage =
+    "vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
+constexpr const char* kExtractUsage =
+    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...";
 
 constexpr const char* kDirHelp =
     "  dir        print the container type, the disk summary line, Newdos/80\n"
@@ -41,7 +43,10 @@ constexpr const char* kCopyOptionsHelp =
     "  --exact    cut each file at its exact size in bytes, as its directory\n"
     "             entry gives it, instead of whole sectors\n"
     "  --json     report each entry (save name, bytes, written, skipped or\n"
-    "             failed and why) as one JSON object per image and line\n";
+    "             failed and why) as one JSON object per image and line\n"
+    "  --no-output-limit\n"
+    "             go on after the copies of one image have written more than\n"
+    "             64 times the image's size (where entries share their data)\n";
 
 constexpr const char* kCommonHelp =
     "  -h, --help show this help; vorlip-cli help COMMAND shows one command's\n"
@@ -126,6 +131,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.json = true;
     } else if (!isDir && arg == "--force") {
       a.force = true;
+    } else if (!isDir && arg == "--no-output-limit") {
+      a.noOutputLimit = true;
     } else if (!isDir && arg == "--exact") {
       a.exact = true;
     } else if (isCopy && arg == "--all") {

@@ -14,6 +14,7 @@ struct Arguments {
   bool all = false;
   bool exact = false;
   bool recursive = false;
+  bool noOutputLimit = false;
   std::string outputFolder = ".";
   std::vector<std::string> operands;  // dir, copy: IMAGE, then the ENTRY operands; extract: the IMAGEs
 };

@@ -5,7 +5,6 @@
 
 #include "cli/text.h"
 #include "commands/save_file.h"
-#include "state/messages.h"
 
 namespace vorlip::cli {
 
@@ -36,7 +35,7 @@ Answer ConsoleWindow::ShowMessage(const Message& message) {
     answer = Answer::Ok;
   }
   line += '\n';
-  if (echo_ && message.text != messages::OpenError().text) std::fwrite(line.data(), 1, line.size(), stderr);
+  if (echo_) std::fwrite(line.data(), 1, line.size(), stderr);
   return answer;
 }
 

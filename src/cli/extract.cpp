@@ -45,7 +45,7 @@ std::vector<Input> Inputs(const Arguments& a) {
       continue;
     }
     if (!a.recursive) {
-      inputs.push_back({operand, "a folder, not an image (-r takes the images under it)"});
+      inputs.push_back({operand, "it is a folder (-r takes the images under it)"});
       continue;
     }
     std::vector<std::string> found;
@@ -105,9 +105,9 @@ class Progress {
 
 std::string ImageLine(const ImageReport& r) {
   const std::string image = PrintableFromUtf8(r.image);
-  if (!r.Listed()) return image + ": not listed: " + r.reason;
+  if (!r.Listed()) return image + ": " + OpenVerdict(r.open, r.listed) + ": " + r.reason;
   std::string line = image + ": listed " + std::to_string(r.listed);
-  if (!r.ListedFully()) line += " (in part: " + r.reason + ")";
+  if (!r.ListedFully()) line += " (" + OpenVerdict(r.open, r.listed) + ": " + r.reason + ")";
   line += ", wrote " + std::to_string(r.Count(FileResult::Written)) + ", skipped " +
           std::to_string(r.Count(FileResult::Skipped)) + ", failed " + std::to_string(r.Count(FileResult::Failed));
   if (!r.folder.empty()) line += ", into " + PrintableFromUtf8(r.folder);
@@ -148,11 +148,15 @@ int Extract(const Arguments& a) {
         w.SetOutputFolder(report.folder);
         std::vector<int> all(static_cast<std::size_t>(report.listed));
         for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
-        report.files = CopyEntries(s, w, all, a.exact, [&](const FileReport& f) {
+        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
           if (f.result == FileResult::Written || a.json) return;
           progress.Clear();
           Err(PrintableFromUtf8(in.path) + ": " + NotWrittenLine(f));
         });
+        if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) {
+          progress.Clear();
+          Err(PrintableFromUtf8(in.path) + ": " + stopped);
+        }
       }
       report.messages = w.Messages();
     }

@@ -83,7 +83,7 @@ std::string OpenReason(const State& s, const std::string& image, const OpenResul
     case OpenOutcome::Listed: return "";
     case OpenOutcome::PartialListing:
       return "the listing stopped at a directory sector that is missing or has no directory mark";
-    case OpenOutcome::OpenError: return "cannot open it: " + OpenFailureReason(image);
+    case OpenOutcome::OpenError: return OpenFailureReason(image, r.error);
     case OpenOutcome::SilentEnd: return AnalysisFailureReason(s, r.error.empty() ? "no reason given" : r.error);
     case OpenOutcome::Cancelled: return "not opened";
     case OpenOutcome::Rejected: break;
@@ -93,8 +93,18 @@ std::string OpenReason(const State& s, const std::string& image, const OpenResul
   return "not a disk image: it has no header of JV1, JV3 or DMK";
 }
 
+std::string OpenVerdict(const OpenResult& r, int listed) {
+  switch (r.outcome) {
+    case OpenOutcome::OpenError:
+    case OpenOutcome::Cancelled: return "not opened";
+    case OpenOutcome::PartialListing: return "listed in part";
+    case OpenOutcome::SilentEnd: return listed > 0 ? "the listing ended early" : "not listed";
+    default: return "not listed";
+  }
+}
+
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    const std::function<void(const FileReport&)>& done) {
+                                    bool limited, const std::function<void(const FileReport&)>& done) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.
   std::vector<FileReport> files(chosen.size());
@@ -109,7 +119,16 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.saveName = claims.Claim(own, true);
     if (f.saveName != own) f.renamedFrom = own;
   }
+  const long long limit = kOutputPerImageByte * s.fileend;
+  long long written = 0;
   for (FileReport& f : files) {
+    if (limited && written > limit) {
+      f.stopped = true;
+      f.reason = "the copies wrote " + std::to_string(written) + " bytes, more than " +
+                 std::to_string(kOutputPerImageByte) + " times the image's " + std::to_string(s.fileend) +
+                 " (--no-output-limit lifts this limit)";
+      continue;
+    }
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
@@ -117,9 +136,19 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.copy = CopyCommand(s, w, options);
     f.result = ResultOf(f.copy.outcome);
     f.reason = ReasonOf(f.copy);
+    if (f.result == FileResult::Written) written += f.copy.bytes;
     if (done) done(f);
   }
   return files;
+}
+
+std::string StoppedLine(const std::vector<FileReport>& files) {
+  int stopped = 0;
+  const FileReport* first = nullptr;
+  for (const FileReport& f : files)
+    if (f.stopped && ++stopped == 1) first = &f;
+  if (!first) return "";
+  return "stopped before " + std::to_string(stopped) + " more entries: " + first->reason;
 }
 
 std::string WroteLine(const FileReport& f) {
@@ -149,7 +178,8 @@ std::string ImageJson(const ImageReport& r) {
   out += ", \"outcome\": \"";
   out += OutcomeName(r.open.outcome);
   out += "\"";
-  AppendText(out, "error", r.open.outcome == OpenOutcome::SilentEnd ? r.open.error : "");
+  const bool withError = r.open.outcome == OpenOutcome::SilentEnd || r.open.outcome == OpenOutcome::OpenError;
+  AppendText(out, "error", withError ? r.open.error : "");
   AppendText(out, "reason", r.reason);
   out += ", \"messages\": [";
   for (std::size_t i = 0; i < r.messages.size(); ++i) {
@@ -179,6 +209,7 @@ std::string ImageJson(const ImageReport& r) {
     out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
     AppendNumber(out, "gathered", f.copy.gathered);
     AppendText(out, "renamed_from", f.renamedFrom);
+    out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
     AppendText(out, "reason", f.reason);
     AppendText(out, "error", f.result == FileResult::Failed ? f.copy.error : "");
     out += "}";

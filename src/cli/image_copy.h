@@ -15,6 +15,11 @@ namespace vorlip::cli {
 
 enum class FileResult { Written, Skipped, Failed };
 
+// The copies of one image stop once they have written more than this many
+// times the image's size: entries that share their data could otherwise
+// fill a disk.
+inline constexpr long long kOutputPerImageByte = 64;
+
 struct FileReport {
   int index = 0;
   std::string name;         // as the window shows it (NAME/EXT), Latin-1
@@ -23,6 +28,7 @@ struct FileReport {
   CopyResult copy;
   FileResult result = FileResult::Failed;
   std::string reason;       // skipped or failed: why, in plain words
+  bool stopped = false;     // not tried: the image's copies had passed the output limit
 };
 
 struct ImageReport {
@@ -35,7 +41,12 @@ struct ImageReport {
   std::vector<FileReport> files;
 
   bool ListedFully() const { return open.outcome == OpenOutcome::Listed; }
-  bool Listed() const { return ListedFully() || open.outcome == OpenOutcome::PartialListing; }
+  // Fully or in part: a listing that a run-time failure cut short keeps
+  // its entries, and they are copied as the window copies them.
+  bool Listed() const {
+    return ListedFully() || open.outcome == OpenOutcome::PartialListing ||
+           (open.outcome == OpenOutcome::SilentEnd && listed > 0);
+  }
   int Count(FileResult r) const;
 };
 
@@ -44,10 +55,19 @@ struct ImageReport {
 std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
                        const std::vector<Message>& messages);
 
+// What became of an image not listed fully, before its reason: "not
+// opened", "not listed", "the listing ended early" or "listed in part".
+std::string OpenVerdict(const OpenResult& r, int listed);
+
 // Copies the entries at the list indexes `chosen` in that order, calling
-// `done` after each.
+// `done` after each one tried; with `limited`, the entries after the output
+// limit was passed are not tried (they are reported stopped).
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    const std::function<void(const FileReport&)>& done);
+                                    bool limited, const std::function<void(const FileReport&)>& done);
+
+// "stopped before N more entries: ..." for the entries the output limit
+// stopped, or "" when it stopped none.
+std::string StoppedLine(const std::vector<FileReport>& files);
 
 // The plain line of a written file: "wrote PATH (N bytes)" and what it
 // should say beyond that.

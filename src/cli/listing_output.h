@@ -32,7 +32,9 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows);
 // the protection level.
 std::string AttributeText(const EntryFacts& f);
 
-// The same with the message boxes and the outcome, as one JSON object.
-void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
+// The same with the message boxes and the outcome, as one JSON object;
+// "entry_size" names the directory layout read (32 or 48), null when no
+// directory was listed.
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
 
 }  // namespace vorlip::cli

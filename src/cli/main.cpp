@@ -32,12 +32,11 @@ namespace {
 // an image that cannot be opened, naming it and the reason.
 void ReportOpen(const State& s, const std::string& image, const OpenResult& r, const ConsoleWindow& w) {
   if (r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::Rejected) return;  // the message box has said it
-  const std::string reason = OpenReason(s, image, r, w.Messages());
   const std::string shown = PrintableFromUtf8(image);
-  if (r.outcome == OpenOutcome::SilentEnd)
-    Err(shown + ": not listed: " + reason);
+  if (r.outcome == OpenOutcome::PartialListing)
+    Err(shown + ": " + OpenReason(s, image, r, w.Messages()));
   else
-    Err(shown + ": " + reason);
+    Err(shown + ": " + OpenVerdict(r, s.List1.ListCount()) + ": " + OpenReason(s, image, r, w.Messages()));
 }
 
 bool WasListed(const OpenResult& r) {
@@ -51,7 +50,7 @@ int Dir(const Arguments& a) {
   OpenResult r = OpenCommand(s, w);
   std::vector<Row> rows = Rows(s);
   if (a.json)
-    PrintJson(w, rows, r);
+    PrintJson(s, w, rows, r);
   else
     PrintPlain(w, rows);
   ReportOpen(s, image, r, w);
@@ -75,16 +74,18 @@ int Copy(const Arguments& a) {
   report.listed = s.List1.ListCount();
   ReportOpen(s, image, report.open, w);
   std::optional<std::vector<int>> chosen;
-  if (WasListed(report.open)) chosen = SelectEntries(s, a);
+  // The window copies what it listed, also when the listing ended early.
+  if (report.Listed()) chosen = SelectEntries(s, a);
   if (chosen) {
     report.folder = a.outputFolder;
-    report.files = CopyEntries(s, w, *chosen, a.exact, [&](const FileReport& f) {
+    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
       if (a.json) return;
       if (f.result == FileResult::Written)
         Out(WroteLine(f) + "\n");
       else
         Err(NotWrittenLine(f));
     });
+    if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) Err(stopped);
   }
   report.messages = w.Messages();
   if (a.json) Out(ImageJson(report) + "\n");

@@ -1,10 +1,6 @@
 #include "cli/reasons.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <regex>
 
 namespace vorlip::cli {
@@ -25,16 +21,10 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-std::string OpenFailureReason(const std::string& path) {
-  struct stat st {};
-  if (path.empty()) return "no file name given";
-  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "it is a folder";
-  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::strerror(errno);
-  std::fclose(f);
-  return "it could not be opened";
+std::string OpenFailureReason(const std::string& path, const std::string& reason) {
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(path, ec)) return "it is a folder";
+  return reason.empty() ? "it could not be opened" : reason;
 }
 
 std::string AnalysisFailureReason(const State& s, const std::string& failure) {

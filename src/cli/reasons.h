@@ -9,9 +9,9 @@
 
 namespace vorlip::cli {
 
-// Why the file at `path` cannot be opened as an image: the system's reason,
-// or that it is a folder or not a regular file.
-std::string OpenFailureReason(const std::string& path);
+// Why the file at `path` could not be opened as an image, from the reason
+// the opening gave: a folder is called one.
+std::string OpenFailureReason(const std::string& path, const std::string& reason);
 
 // What stopped an analysis that ended without a listing, from the failure
 // text and what the record had learnt when it stopped.

@@ -8,6 +8,7 @@
 
 #include "cli_fixture.h"
 #include "cli_images.h"
+#include "testkit/layout48_disk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -96,6 +97,36 @@ TEST_F(Cli, ExactCutsEachFileAtItsSizeAndNeverPastItsSectors) {
   }
 }
 
+// The 48-byte-entry layout: full sectors x 256 + the end-of-file byte; the
+// copy gathers the sectors the file occupies.
+TEST_F(Cli, ExactSizesOfFortyEightByteEntries) {
+  Layout48Disk disk;
+  disk.Entry(0, {.name = "FULL", .fullSectors = 2, .extentBytes = Run48(2, 0, 1)});
+  disk.Entry(1, {.name = "PART", .fullSectors = 2, .endOfFile = 17, .extentBytes = Run48(3, 0, 1)});
+  disk.Entry(2, {.name = "NONE", .extentBytes = Run48(4, 0, 1)});
+  disk.Entry(3, {.name = "SHORT", .fullSectors = 9, .endOfFile = 5, .extentBytes = Run48(5, 0, 1)});
+  const std::string image = Image(disk.Dmk());
+  CliRun j = Run({"dir", "--json", image});
+  const json entries = json::parse(j.out).at("entries");
+  ASSERT_EQ(entries.size(), 4u) << j.out;
+  const std::vector<std::pair<std::string, long long>> sizes = {
+      {"FULL/DAT", 512}, {"NONE/DAT", 0}, {"PART/DAT", 529}, {"SHORT/DAT", 2309}};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_EQ(entries[i].at("name"), sizes[i].first);
+    EXPECT_EQ(entries[i].at("size"), sizes[i].second);
+  }
+
+  CliRun r = Run({"copy", "--exact", image, "--all"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("wrote ./SHORT.DAT (768 bytes; the entry gives 2309 bytes, its sectors hold only 768)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Read("FULL.DAT"), Patterns(36, 37));
+  EXPECT_EQ(Read("PART.DAT"), Head(Patterns(54, 56), 529));
+  EXPECT_EQ(Read("NONE.DAT"), Bytes{});
+  EXPECT_EQ(Read("SHORT.DAT"), Patterns(90, 92));
+}
+
 // ---------------------------------------------------------------- copy --json, collisions
 
 TEST_F(Cli, CopyJsonReportsEveryEntry) {
@@ -178,7 +209,7 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
             "archive/good.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/good\n"
             "archive/newdos.DMK: listed 2, wrote 2, skipped 0, failed 0, into out/newdos\n"
             "archive/sub/GOOD.jv1: listed 4, wrote 4, skipped 0, failed 0, into out/GOOD~2\n"
-            "missing.dsk: not listed: cannot open it: No such file or directory\n"
+            "missing.dsk: not opened: No such file or directory\n"
             "total: 5 images, 3 listed fully, 0 in part, 2 not listed; 9 files written, 0 skipped, 0 failed\n");
   EXPECT_EQ(r.err, "");
   std::set<std::string> out;
@@ -203,7 +234,7 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   CliRun folder = Run({"extract", "-o", "out2", "archive", "archive/good.dsk"});
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.out,
-            "archive: not listed: a folder, not an image (-r takes the images under it)\n"
+            "archive: not opened: it is a folder (-r takes the images under it)\n"
             "archive/good.dsk: listed 3, wrote 3, skipped 0, failed 0, into out2/good\n"
             "total: 2 images, 1 listed fully, 0 in part, 1 not listed; 3 files written, 0 skipped, 0 failed\n");
 }
@@ -260,9 +291,11 @@ TEST_F(Cli, ErrorsNameTheFileAndSayWhy) {
     json error;  // the JSON error, as the core gives it
   };
   const Case cases[] = {
-      {{}, "nothere.dsk", "vorlip-cli: nothere.dsk: cannot open it: No such file or directory\n", nullptr},
-      {{}, "folder.dsk", "vorlip-cli: folder.dsk: cannot open it: it is a folder\n", nullptr},
-      {{}, "bad\x1b[31m.dsk", "vorlip-cli: bad?[31m.dsk: cannot open it: No such file or directory\n", nullptr},
+      {{}, "nothere.dsk", "vorlip-cli: nothere.dsk: not opened: No such file or directory\n",
+       "No such file or directory"},
+      {{}, "folder.dsk", "vorlip-cli: folder.dsk: not opened: it is a folder\n", "not a regular file"},
+      {{}, "bad\x1b[31m.dsk", "vorlip-cli: bad?[31m.dsk: not opened: No such file or directory\n",
+       "No such file or directory"},
       {kTooShort, "short.dsk", "vorlip-cli: short.dsk: not listed: not a disk image: too short for any header\n",
        "read past the end of diskbuf at offset 6"},
       {BadTrackDmk(), "track.dsk",
@@ -274,7 +307,8 @@ TEST_F(Cli, ErrorsNameTheFileAndSayWhy) {
     if (!c.image.empty()) Image(c.image, c.name);
     CliRun plain = Run({"dir", c.name});
     EXPECT_EQ(plain.status, 1);
-    EXPECT_EQ(plain.err, c.err);
+    const std::string box = "Text Editor: Error encountered while trying to open file, please retry.\n";
+    EXPECT_EQ(plain.err, (c.image.empty() ? box : "") + c.err);
     CliRun j = Run({"dir", "--json", c.name});
     EXPECT_EQ(json::parse(j.out).at("error"), c.error);
   }
