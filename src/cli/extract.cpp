@@ -1,14 +1,20 @@
 // `extract IMAGE...`: for each image, the Open command, then the Copy
 // command for every listed entry into DIR/STEM/ (STEM the image's file name
 // without its extension, made safe, numbered when an earlier image of the
-// run took it); one result line per image and a total.  On a terminal a
-// progress line on standard error overwrites itself.
+// run took it); one result line per image, in the order of the images, and
+// a total.  Several images are worked on at once, each with its own state
+// record and window.  On a terminal a progress line on standard error
+// overwrites itself.
 #include "cli/extract.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -114,6 +120,56 @@ std::string ImageLine(const ImageReport& r) {
   return line;
 }
 
+// One image, start to end, with what it has to say on standard error kept
+// for the thread that prints.
+struct Job {
+  const Input* input = nullptr;
+  std::string folder;  // DIR/STEM, settled in the order of the images
+  ImageReport report;
+  std::vector<std::string> problems;
+};
+
+void RunImage(const Arguments& a, Job& job) {
+  const Input& in = *job.input;
+  ImageReport& report = job.report;
+  report.image = in.path;
+  if (!in.refusal.empty()) {
+    report.open.outcome = OpenOutcome::OpenError;
+    report.reason = in.refusal;
+    return;
+  }
+  try {
+    ConsoleWindow w(in.path, job.folder, a.force, false);
+    State s;
+    report.open = OpenCommand(s, w);
+    report.reason = OpenReason(s, in.path, report.open, w.Messages());
+    report.listed = s.List1.ListCount();
+    if (report.Listed() && report.listed > 0) {
+      report.folder = job.folder;
+      std::error_code ec;
+      fs::create_directory(job.folder, ec);
+      std::vector<int> all(static_cast<std::size_t>(report.listed));
+      for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
+      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
+        if (f.result != FileResult::Written) job.problems.push_back(NotWrittenLine(f));
+      });
+      if (std::string stopped = StoppedLine(report.files); !stopped.empty()) job.problems.push_back(stopped);
+    }
+    report.messages = w.Messages();
+  } catch (const std::exception& e) {
+    report.open.outcome = OpenOutcome::SilentEnd;
+    report.reason = std::string("stopped: ") + e.what();
+  }
+}
+
+// As many threads as the machine runs at once, at most 8 and at most one
+// per image: writing the files is the file system's work, and it takes
+// them side by side.
+unsigned Workers(std::size_t images) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, std::max<std::size_t>(images, 1)}));
+}
+
 }  // namespace
 
 int Extract(const Arguments& a) {
@@ -124,43 +180,43 @@ int Extract(const Arguments& a) {
     return 1;
   }
   const std::vector<Input> inputs = Inputs(a);
-  Progress progress(inputs.size());
+  std::vector<Job> jobs(inputs.size());
   NameClaims folders;
-  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0;
   for (std::size_t n = 0; n < inputs.size(); ++n) {
-    const Input& in = inputs[n];
-    progress.Show(n + 1, in.path);
-    ImageReport report;
-    report.image = in.path;
-    if (!in.refusal.empty()) {
-      report.open.outcome = OpenOutcome::OpenError;
-      report.reason = in.refusal;
-    } else {
-      ConsoleWindow w(in.path, a.outputFolder, a.force, false);
-      State s;
-      report.open = OpenCommand(s, w);
-      report.reason = OpenReason(s, in.path, report.open, w.Messages());
-      report.listed = s.List1.ListCount();
-      if (report.Listed() && report.listed > 0) {
-        const fs::path folder = fs::path(a.outputFolder) / folders.Claim(SafeStem(in.path), false);
-        report.folder = folder.string();
-        fs::create_directory(folder, ec);
-        w.SetOutputFolder(report.folder);
-        std::vector<int> all(static_cast<std::size_t>(report.listed));
-        for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
-        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
-          if (f.result == FileResult::Written || a.json) return;
-          progress.Clear();
-          Err(PrintableFromUtf8(in.path) + ": " + NotWrittenLine(f));
-        });
-        if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) {
-          progress.Clear();
-          Err(PrintableFromUtf8(in.path) + ": " + stopped);
-        }
+    jobs[n].input = &inputs[n];
+    if (inputs[n].refusal.empty())
+      jobs[n].folder = (fs::path(a.outputFolder) / folders.Claim(SafeStem(inputs[n].path), false)).string();
+  }
+
+  // Workers take the images in turn; this thread reports them in order.
+  std::mutex lock;
+  std::condition_variable finished;
+  std::vector<char> done(inputs.size(), 0);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned k = 0; k < Workers(inputs.size()); ++k) {
+    workers.emplace_back([&] {
+      for (std::size_t n; (n = next++) < jobs.size();) {
+        RunImage(a, jobs[n]);
+        std::lock_guard<std::mutex> guard(lock);
+        done[n] = 1;
+        finished.notify_all();
       }
-      report.messages = w.Messages();
+    });
+  }
+
+  Progress progress(inputs.size());
+  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0;
+  for (std::size_t n = 0; n < jobs.size(); ++n) {
+    progress.Show(n + 1, inputs[n].path);
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      finished.wait(guard, [&] { return done[n] != 0; });
     }
+    const ImageReport& report = jobs[n].report;
     progress.Clear();
+    if (!a.json)
+      for (const std::string& problem : jobs[n].problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
     Out((a.json ? ImageJson(report) : ImageLine(report)) + "\n");
     if (report.ListedFully())
       ++fully;
@@ -171,7 +227,9 @@ int Extract(const Arguments& a) {
     written += report.Count(FileResult::Written);
     skipped += report.Count(FileResult::Skipped);
     failed += report.Count(FileResult::Failed);
+    jobs[n].report.files.clear();  // done with: keeps the memory of a long run small
   }
+  for (std::thread& w : workers) w.join();
   progress.Clear();
   if (!a.json) {
     Out("total: " + std::to_string(inputs.size()) + " images, " + std::to_string(fully) + " listed fully, " +

@@ -8,6 +8,9 @@
 // The commands run exactly as the window runs them, through a ConsoleWindow;
 // this file runs them and reports what came of them.
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -125,6 +128,13 @@ int Main(int argc, char** argv) {
 }  // namespace vorlip::cli
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // extract loads image after image: the freed buffers stay with the
+  // process for the next one instead of going back to the system and being
+  // faulted in again, page by page.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
   int status;
   try {
     status = vorlip::cli::Main(argc, argv);
