@@ -232,10 +232,11 @@ int Extract(const Arguments& a) {
   for (std::thread& w : workers) w.join();
   progress.Clear();
   if (!a.json) {
-    Out("total: " + std::to_string(inputs.size()) + " images, " + std::to_string(fully) + " listed fully, " +
-        std::to_string(partly) + " in part, " + std::to_string(notListed) + " not listed; " +
-        std::to_string(written) + " files written, " + std::to_string(skipped) + " skipped, " +
-        std::to_string(failed) + " failed\n");
+    const std::size_t images = inputs.size();
+    Out("total: " + std::to_string(images) + (images == 1 ? " image, " : " images, ") + std::to_string(fully) +
+        " listed fully, " + std::to_string(partly) + " in part, " + std::to_string(notListed) + " not listed; " +
+        std::to_string(written) + (written == 1 ? " file written, " : " files written, ") + std::to_string(skipped) +
+        " skipped, " + std::to_string(failed) + " failed\n");
   }
   return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 ? 0 : 1;
 }
