@@ -81,6 +81,9 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   const fs::path capture = fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()));
   fs::create_directories(capture);
   const std::string outPath = (capture / "out").string(), errPath = (capture / "err").string();
+  // An empty file of its own as standard input, not /dev/null: a test that
+  // watches /dev/null for opens may run beside these.
+  const std::string inPath = (capture / "in").string();
 
   std::vector<std::string> argv{VORLIP_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -88,7 +91,7 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
