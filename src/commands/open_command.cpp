@@ -22,7 +22,7 @@ OpenResult OpenCommand(State& s, Window& w) {
   bool analysing = false;
   try {
     std::optional<std::string> chosen = w.ShowOpenDialog({kOpenFilter, 2, std::nullopt});
-    if (!chosen) return {OpenOutcome::Cancelled, ""};
+    if (!chosen) return {OpenOutcome::Cancelled, "", kStandardReading, {}};
     s.Filename = *chosen;
     OpenFile(s, w, s.Filename);
     const bool opened = static_cast<bool>(s.imagefile);
@@ -45,6 +45,10 @@ OpenResult OpenCommand(State& s, Window& w) {
     }
   }
   s.imagefile.reset();
+  if (s.dmkOtherTools.on) {
+    result.reading = kOtherToolsDmkReading;
+    result.changes = s.dmkOtherTools.changes;
+  }
   if (analysing) w.ShowLists(s.List1, s.List2);
   return result;
 }
