@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "testkit/other_tools_dmk.h"
+
 namespace vorlip::samples {
 
 using testing::DirEntry;
@@ -215,6 +217,9 @@ std::vector<Sample> SeedImages() {
     add("dmk-newdos", testing::ToDmk(disk));
   }
   add("dmk-80-2-sides-full", LargestDmk());
+
+  // DMK files as other tools write them.
+  for (auto& kind : testing::OtherToolsDisks()) add("dmk-other-tools-" + kind.name, std::move(kind.image));
 
   // Files the identification rejects or cannot finish.
   add("empty", {});

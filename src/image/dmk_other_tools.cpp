@@ -152,6 +152,11 @@ void ScanDmkOtherTools(State& s) {
   if (L <= 128 || L > kLongestTrack) Fail("DMK track length " + std::to_string(L));
   if (L != kDmkDoubleDensityTrack && L != kDmkSingleDensityTrack) NoteOtherToolsChange(s, rule::kTrackLength);
   s.damindex = DmkDataMarkDistance(L);
+  // What the standard reading expects of a track this long: double density
+  // and marks 41-46 bytes on from the ID nearer 6400 bytes, else single and
+  // 21-26 (for the changes the command line reports).
+  const bool longTrack = 2 * L > kDmkDoubleDensityTrack + kDmkSingleDensityTrack;
+  const int expectedDistance = DmkDataMarkDistance(longTrack ? kDmkDoubleDensityTrack : kDmkSingleDensityTrack);
 
   const int records = RecordCount(s, L);
   if (records > 2 * kTrackTableSize) Fail("DMK image of " + std::to_string(records) + " track records");
@@ -210,7 +215,8 @@ void ScanDmkOtherTools(State& s) {
         (id.doubleDensity ? anyDouble : anySingle) = true;
         doubled = doubled || id.doubled;
         const DataField field = FindDataField(s, id);
-        if (!id.doubled && (!field.found || field.distance < s.damindex - 3 || field.distance > s.damindex + 2))
+        if (!id.doubled &&
+            (!field.found || field.distance < expectedDistance - 3 || field.distance > expectedDistance + 2))
           windowChanged = true;
         if (field.found && IsDmkDirectoryMark(field.byte)) {
           ++m;
@@ -234,8 +240,7 @@ void ScanDmkOtherTools(State& s) {
 
   s.dens = anyDouble && anySingle ? 3 : anyDouble ? 2 : 1;
   s.spg = anyDouble ? 6 : 5;
-  const int lengthDensity = L == kDmkDoubleDensityTrack ? 2 : L == kDmkSingleDensityTrack ? 1 : 0;
-  if (s.dens != lengthDensity) NoteOtherToolsChange(s, rule::kDensityFromPointers);
+  if (s.dens != (longTrack ? 2 : 1)) NoteOtherToolsChange(s, rule::kDensityFromPointers);
   s.filetype = "DMK";
 
   // Doubled sectors stored single: byte i of the data from byte 2i.  Each

@@ -56,6 +56,7 @@ void LoadImage(State& s, Window& w) {
   s.secpertrk.Fill(0);
   s.trkstartsec.Fill(0);
   s.sectorcount = 0;
+  s.dmkOtherTools = OtherToolsDmk{};
 }
 
 }  // namespace vorlip
