@@ -243,8 +243,9 @@ void ScanDmkOtherTools(State& s) {
   if (s.dens != (longTrack ? 2 : 1)) NoteOtherToolsChange(s, rule::kDensityFromPointers);
   s.filetype = "DMK";
 
-  // Doubled sectors stored single: byte i of the data from byte 2i.  Each
-  // sector once, and only when its 512 bytes lie inside the file.
+  // Doubled sectors of the records counted stored single: byte i of the
+  // data from byte 2i.  Each sector once, and only when its 512 bytes lie
+  // inside the file.
   std::set<wide> rewritten;
   for (int r = 0; r < used; ++r)
     for (const IdField& id : idsOf(r)) {
@@ -254,6 +255,7 @@ void ScanDmkOtherTools(State& s) {
       std::uint8_t* bytes = s.diskbuf.range(field.data, 2 * kSectorSize);
       for (int i = 0; i < kSectorSize; ++i) bytes[i] = bytes[2 * i];
     }
+  o.undoubled.assign(rewritten.begin(), rewritten.end());
 }
 
 void FindDmkOtherTools(State& s) {
@@ -268,8 +270,9 @@ void FindDmkOtherTools(State& s) {
   for (const IdField& id : ids) {
     if (id.sector != s.SecToFind) continue;
     const DataField field = FindDataField(s, id);
-    if (id.doubled && field.found && !DoubledDataInside(s, field))
-      Fail("doubled single-density sector at offset " + std::to_string(id.mark) + " runs past the end of the image");
+    if (id.doubled && field.found && !std::binary_search(o.undoubled.begin(), o.undoubled.end(), field.data))
+      Fail("doubled single-density sector at offset " + std::to_string(id.mark) +
+           (DoubledDataInside(s, field) ? " lies outside the tracks read" : " runs past the end of the image"));
     s.datamarkDmk = static_cast<int16>(field.byte);
     s.fpa = static_cast<double>(field.data);
     return;

@@ -37,6 +37,9 @@ struct OtherToolsDmk {
   // Newdos/80: the logical number of lump 0 (the first sector of the
   // track that carries the marker).
   int32 lumpBase = 0;
+  // Offsets of the first data byte of every single-density sector stored
+  // doubled that the reading has rewritten as single bytes, in order.
+  std::vector<int32> undoubled;
   // Names of the rules that changed something on this disk, in order.
   std::vector<std::string> changes;
 };
