@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
 
 namespace vorlip::samples {
@@ -217,6 +218,15 @@ std::vector<Sample> SeedImages() {
     add("dmk-newdos", testing::ToDmk(disk));
   }
   add("dmk-80-2-sides-full", LargestDmk());
+
+  // A directory of 48-byte entries in both containers, and a near miss.
+  add("jv3-48-byte-entries", testing::SampleLayout48Disk().Jv3());
+  add("dmk-48-byte-entries", testing::SampleLayout48Disk().Dmk());
+  {
+    testing::Layout48Disk wrongHash = testing::SampleLayout48Disk();
+    wrongHash.IndexByte(0, wrongHash.Index()[0] ^ 0x01);
+    add("jv3-48-byte-entries-wrong-hash", wrongHash.Jv3());
+  }
 
   // DMK files as other tools write them.
   for (auto& kind : testing::OtherToolsDisks()) add("dmk-other-tools-" + kind.name, std::move(kind.image));

@@ -25,7 +25,7 @@ inline constexpr const char* kOtherToolsDmkReading = "dmk-other-tools";
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;
-  std::string error;  // SilentEnd: the run-time failure or the probe that failed
+  std::string error;  // SilentEnd: the run-time failure or the probe that failed; OpenError: why
   std::string reading = kStandardReading;
   std::vector<std::string> changes;  // the rules of that reading that changed something
 };
