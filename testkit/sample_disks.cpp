@@ -230,6 +230,9 @@ std::vector<Sample> SeedImages() {
 
   // DMK files as other tools write them.
   for (auto& kind : testing::OtherToolsDisks()) add("dmk-other-tools-" + kind.name, std::move(kind.image));
+  add("dmk-other-tools-48-byte-entries-marks-at-33",
+      testing::ToOtherToolsDmk(testing::SampleLayout48Disk({.markEverySector = false}).disk(),
+                               {.trackLength = 6400, .doubleDensityMarkDistance = 33}));
 
   // Files the identification rejects or cannot finish.
   add("empty", {});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "image/dmk_other_tools.h"
 #include "support/command_fixture.h"
+#include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
 
 namespace vorlip::testing {
@@ -182,6 +184,36 @@ TEST_F(CommandTest, TheSecondReadingGivesWayToTheNextImage) {
   EXPECT_FALSE(s.dmkOtherTools.on);
   ASSERT_EQ(Copy("NEXT     DAT").outcome, CopyOutcome::Saved);
   EXPECT_EQ(Saved("NEXT.DAT"), Patterns(d.TrackStart(20), d.TrackStart(20) + 1));
+}
+
+TEST_F(CommandTest, TheFortyEightByteLayoutIsReadAfterTheSecondReadingToo) {
+  const struct {
+    const char* name;
+    bool marks;
+    OtherToolsDmkOptions dmk;
+  } forms[] = {
+      // No directory mark at all and data marks at distance 33: read only by the two together.
+      {"unmarked, marks at 33", false, {.trackLength = 6400, .doubleDensityMarkDistance = 33}},
+      {"6528-byte tracks", true, {.trackLength = 6528}},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    Layout48Disk d = SampleLayout48Disk({.markEverySector = f.marks});
+    const OpenResult opened = OpenImage(ToOtherToolsDmk(d.disk(), f.dmk));
+    ASSERT_EQ(opened.outcome, OpenOutcome::Listed) << opened.error;
+    EXPECT_EQ(opened.reading, kOtherToolsDmkReading);
+    EXPECT_EQ(s.dir48flag, 1);
+    EXPECT_EQ(ListTexts(s.List1), (std::vector<std::string>{"CROSS    DAT", "HIDDEN   DAT", "MANY     DAT",
+                                                            "PROG     CMD", "SYSTEM   SYS", "TEXT     TXT"}));
+    EXPECT_EQ(w.Printed(),
+              (std::vector<std::string>{" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3"}));
+    ASSERT_EQ(Copy("PROG     CMD").outcome, CopyOutcome::Saved);
+    EXPECT_EQ(Saved("PROG.CMD"), Patterns(36, 40));
+    ASSERT_EQ(Copy("CROSS    DAT").outcome, CopyOutcome::Saved);
+    EXPECT_EQ(Saved("CROSS.DAT"), Patterns(105, 110));
+    std::filesystem::remove(out.File("PROG.CMD"));
+    std::filesystem::remove(out.File("CROSS.DAT"));
+  }
 }
 
 }  // namespace
