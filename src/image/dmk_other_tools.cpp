@@ -116,8 +116,20 @@ int RecordCount(const State& s, wide L) {
 }  // namespace
 
 void NoteOtherToolsChange(State& s, const char* rule) {
+  namespace r = other_tools_rule;
+  static constexpr const char* kOrder[] = {r::kTrackLength,          r::kDoubledIds,
+                                           r::kDataMarkWindow,       r::kBlankBacks,
+                                           r::kNumberingByRecord,    r::kDensityFromPointers,
+                                           r::kDirectoryRunBack,     r::kNewdosLumpsFromTrack,
+                                           r::kNewdosDirectoryByLump};
+  auto rank = [](const std::string& name) {
+    return std::find_if(std::begin(kOrder), std::end(kOrder), [&](const char* n) { return name == n; }) -
+           std::begin(kOrder);
+  };
   std::vector<std::string>& changes = s.dmkOtherTools.changes;
-  if (std::find(changes.begin(), changes.end(), rule) == changes.end()) changes.emplace_back(rule);
+  if (std::find(changes.begin(), changes.end(), rule) != changes.end()) return;
+  changes.emplace_back(rule);
+  std::sort(changes.begin(), changes.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
 }
 
 bool PassesDmkStructureTest(const State& s) {

@@ -5,8 +5,8 @@
 
 namespace vorlip {
 
-// Names of the reading's rules, as the command line reports the ones that
-// changed something on a disk.
+// Names of the reading's rules, in the order they apply, as the command
+// line reports the ones that changed something on a disk.
 namespace other_tools_rule {
 inline constexpr const char* kTrackLength = "track-length";
 inline constexpr const char* kDoubledIds = "doubled-ids";
@@ -19,7 +19,8 @@ inline constexpr const char* kNewdosLumpsFromTrack = "newdos-lumps-from-track";
 inline constexpr const char* kNewdosDirectoryByLump = "newdos-directory-by-lump";
 }  // namespace other_tools_rule
 
-// Records that `rule` changed something (once per rule).
+// Records that `rule` changed something (once per rule; the list in the
+// order of the rules above).
 void NoteOtherToolsChange(State& s, const char* rule);
 
 // The DMK structure of a file whose track length the standard reading does

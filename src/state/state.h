@@ -40,7 +40,7 @@ struct OtherToolsDmk {
   // Offsets of the first data byte of every single-density sector stored
   // doubled that the reading has rewritten as single bytes, in order.
   std::vector<int32> undoubled;
-  // Names of the rules that changed something on this disk, in order.
+  // Names of the rules that changed something on this disk, in rule order.
   std::vector<std::string> changes;
 };
 
