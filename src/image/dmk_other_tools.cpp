@@ -37,7 +37,6 @@ namespace vorlip {
 namespace {
 
 constexpr int kPointerEntries = 64;  // the whole 128-byte table
-constexpr wide kPointerTableBytes = 2 * kPointerEntries;
 constexpr wide kLongestTrack = 16384;
 constexpr int kIdMark = 0xFE;
 constexpr int kLowestDataMark = 0xF8;
