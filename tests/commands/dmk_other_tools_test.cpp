@@ -12,6 +12,7 @@
 
 #include "image/dmk_other_tools.h"
 #include "support/command_fixture.h"
+#include "support/image_fixture.h"
 #include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
 
@@ -184,6 +185,57 @@ TEST_F(CommandTest, TheSecondReadingGivesWayToTheNextImage) {
   EXPECT_FALSE(s.dmkOtherTools.on);
   ASSERT_EQ(Copy("NEXT     DAT").outcome, CopyOutcome::Saved);
   EXPECT_EQ(Saved("NEXT.DAT"), Patterns(d.TrackStart(20), d.TrackStart(20) + 1));
+}
+
+TEST_F(CommandTest, OnlyAnUnbrokenRunOfMarksRightBeforeTheStartMovesIt) {
+  // Marked: 304-313, the last two sectors of track 16 and the first eight of 17.
+  const struct {
+    const char* name;
+    int alsoMarked;  // a sector of track 16 (-1: none)
+    int dirstartsec;
+  } cases[] = {
+      {"the run alone", -1, 304},
+      {"a mark two sectors before the run", 14, 304},
+      {"a mark right before the run", 15, 303},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image = Kind("directory-across-tracks").image;
+    // The last sector of track 16 holds no entries (it is listed when the start moves to 303).
+    const auto data = image.begin() + DmkIdOffset(image, 16, 17) + 45;
+    std::fill(data, data + 256, 0);
+    if (c.alsoMarked >= 0) image.at(static_cast<std::size_t>(DmkIdOffset(image, 16, c.alsoMarked) + 44)) = 0xFA;
+    const OpenResult opened = OpenImage(image);
+    EXPECT_EQ(opened.reading, kOtherToolsDmkReading);
+    EXPECT_EQ(s.dirstartsec, c.dirstartsec);
+    EXPECT_EQ(ListTexts(s.List1), (std::vector<std::string>{"ALPHA    BAS", "BETA     TXT"}));
+  }
+}
+
+TEST_F(CommandTest, TheNewdosDirectoryLumpCountsOnlyWhereItsSectorIsMarked) {
+  // Byte 2 of the boot sector names lump 31 (sectors 310-319), which has no mark:
+  // the marks' choice (36, a stray mark) stands and nothing is listed.
+  Bytes image = Kind("stray-mark-newdos").image;
+  image.at(static_cast<std::size_t>(DmkIdOffset(image, 0, 0) + 44 + 1 + 2)) = 31;
+  const OpenResult opened = OpenImage(image);
+  EXPECT_EQ(opened.reading, kStandardReading);
+  EXPECT_EQ(s.List1.ListCount(), 0);
+}
+
+TEST_F(CommandTest, NewdosLumpsCountEveryTrackAsTheMarkersTrack) {
+  // Side 1 of track 5 one sector short: counted by record, every later track
+  // would start a sector early; counted as the marker's track, the lumps and
+  // the directory stay where the disk has them.
+  OtherToolsDisk kind = Kind("mixed-density-newdos");
+  Bytes image = kind.image;
+  const std::size_t record = 16 + 11 * 6400;  // track 5, side 1
+  image.at(record + 2 * 17) = 0;
+  image.at(record + 2 * 17 + 1) = 0;
+  ASSERT_EQ(OpenImage(image).reading, kOtherToolsDmkReading);
+  EXPECT_EQ(s.trkstartsec.at(6), 10 + 5 * 36);
+  EXPECT_EQ(s.dirstartsec, 590);
+  ASSERT_EQ(Copy("NEWB     DAT").outcome, CopyOutcome::Saved);
+  EXPECT_EQ(Saved("NEWB.DAT"), kind.files[1].data);
 }
 
 TEST_F(CommandTest, TheFortyEightByteLayoutIsReadAfterTheSecondReadingToo) {
