@@ -171,7 +171,8 @@ Bytes ToOtherToolsDmk(const Disk& disk, const OtherToolsDmkOptions& o) {
     out.insert(out.end(), r.begin(), r.end());
     if (o.blankBacks) out.insert(out.end(), blank.begin(), blank.end());
   }
-  if (o.dropLastRecord && out.size() >= 16 + static_cast<std::size_t>(L)) out.resize(out.size() - static_cast<std::size_t>(L));
+  if (o.dropLastRecord && out.size() >= 16 + static_cast<std::size_t>(L))
+    out.resize(out.size() - static_cast<std::size_t>(L));
   return out;
 }
 

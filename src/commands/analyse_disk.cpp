@@ -85,12 +85,8 @@ AnalysisEnd AnalyseDisk(State& s, Window& w) {
     return AnalysisEnd::Rejected;
   }
   switch (container) {
-    case Container::JV1:
-      SetJv1Geometry(s);
-      return LocateDirectory(s, w, true);
-    case Container::JV3:
-      ScanJv3Geometry(s);
-      return LocateDirectory(s, w, false);
+    case Container::JV1: SetJv1Geometry(s); return LocateDirectory(s, w, true);
+    case Container::JV3: ScanJv3Geometry(s); return LocateDirectory(s, w, false);
     default: break;
   }
   Reading first = Run([&] {

@@ -61,11 +61,11 @@ struct IdField {
 };
 
 struct DataField {
-  wide mark = 0;      // where the search for the data mark ended
-  int byte = 0;       // the byte there
-  wide data = 0;      // the first data byte
-  bool found = false; // a byte of 0xF8-0xFB within the window
-  int distance = 0;   // from the ID mark, in bytes or byte pairs
+  wide mark = 0;       // where the search for the data mark ended
+  int byte = 0;        // the byte there
+  wide data = 0;       // the first data byte
+  bool found = false;  // a byte of 0xF8-0xFB within the window
+  int distance = 0;    // from the ID mark, in bytes or byte pairs
 };
 
 std::vector<IdField> ReadIds(const State& s, wide record) {
@@ -116,11 +116,9 @@ int RecordCount(const State& s, wide L) {
 
 void NoteOtherToolsChange(State& s, const char* rule) {
   namespace r = other_tools_rule;
-  static constexpr const char* kOrder[] = {r::kTrackLength,          r::kDoubledIds,
-                                           r::kDataMarkWindow,       r::kBlankBacks,
-                                           r::kNumberingByRecord,    r::kDensityFromPointers,
-                                           r::kDirectoryRunBack,     r::kNewdosLumpsFromTrack,
-                                           r::kNewdosDirectoryByLump};
+  static constexpr const char* kOrder[] = {r::kTrackLength,      r::kDoubledIds,           r::kDataMarkWindow,
+                                           r::kBlankBacks,       r::kNumberingByRecord,    r::kDensityFromPointers,
+                                           r::kDirectoryRunBack, r::kNewdosLumpsFromTrack, r::kNewdosDirectoryByLump};
   auto rank = [](const std::string& name) {
     return std::find_if(std::begin(kOrder), std::end(kOrder), [&](const char* n) { return name == n; }) -
            std::begin(kOrder);
@@ -271,8 +269,9 @@ void ScanDmkOtherTools(State& s) {
 
 void FindDmkOtherTools(State& s) {
   const OtherToolsDmk& o = s.dmkOtherTools;
-  const int32 start = Checked32(
-      kDmkHeaderSize + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * o.recordsPerCylinder);
+  const int32 start =
+      Checked32(kDmkHeaderSize +
+                static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * o.recordsPerCylinder);
   const int32 record = Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex);
   s.fpa = record;
   s.datamarkDmk = 0;

@@ -24,8 +24,7 @@ class OtherToolsKind : public CommandTest, public ::testing::WithParamInterface<
 TEST_P(OtherToolsKind, ListsAndCopiesByTheSecondReadingAlone) {
   const OtherToolsDisk& kind = GetParam();
   const OpenResult opened = OpenImage(kind.image);
-  ASSERT_TRUE(opened.outcome == OpenOutcome::Listed || opened.outcome == OpenOutcome::PartialListing)
-      << opened.error;
+  ASSERT_TRUE(opened.outcome == OpenOutcome::Listed || opened.outcome == OpenOutcome::PartialListing) << opened.error;
   EXPECT_EQ(opened.reading, kOtherToolsDmkReading);
   EXPECT_TRUE(w.messages.empty());
   EXPECT_EQ(w.Txtfiletype, "DMK");
@@ -48,12 +47,11 @@ TEST_P(OtherToolsKind, ListsAndCopiesByTheSecondReadingAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OtherToolsKind, ::testing::ValuesIn(OtherToolsDisks()),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char c : info.param.name) name += c == '-' ? '_' : c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, OtherToolsKind, ::testing::ValuesIn(OtherToolsDisks()), [](const auto& info) {
+  std::string name;
+  for (char c : info.param.name) name += c == '-' ? '_' : c;
+  return name;
+});
 
 // Each kind names the rules it needs; a rule that is not named there would
 // show that the kind does not exercise what it was built for.

@@ -28,9 +28,9 @@ class OtherToolsScan : public ImageTest {
 struct WindowCase {
   const char* name;
   bool doubleDensity, doubled;
-  int distance;      // where the builder puts the mark (pairs when doubled)
-  bool found;        // the reading sees it
-  int shownMark;     // datamarkDmk
+  int distance;   // where the builder puts the mark (pairs when doubled)
+  bool found;     // the reading sees it
+  int shownMark;  // datamarkDmk
 };
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -61,23 +61,22 @@ TEST_P(DataMarkWindow, TheFirstMarkFromDistanceSevenOrTheByteJustPastTheWindow) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, DataMarkWindow,
-    ::testing::Values(WindowCase{"DoubleAtSeven", true, false, 7, true, 0xFB},
-                      WindowCase{"DoubleAtThirtyThree", true, false, 33, true, 0xFB},
-                      WindowCase{"DoubleAtFifty", true, false, 50, true, 0xFB},
-                      WindowCase{"DoublePastTheWindow", true, false, 52, false, 0xA1},
-                      WindowCase{"SingleAtThirtySeven", false, false, 37, true, 0xFB},
-                      WindowCase{"SinglePastTheWindow", false, false, 39, false, 0xFF},
-                      WindowCase{"DoubledAtTwentyFivePairs", false, true, 25, true, 0xFB},
-                      WindowCase{"DoubledPastTheWindow", false, true, 39, false, 0xFF}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, DataMarkWindow,
+                         ::testing::Values(WindowCase{"DoubleAtSeven", true, false, 7, true, 0xFB},
+                                           WindowCase{"DoubleAtThirtyThree", true, false, 33, true, 0xFB},
+                                           WindowCase{"DoubleAtFifty", true, false, 50, true, 0xFB},
+                                           WindowCase{"DoublePastTheWindow", true, false, 52, false, 0xA1},
+                                           WindowCase{"SingleAtThirtySeven", false, false, 37, true, 0xFB},
+                                           WindowCase{"SinglePastTheWindow", false, false, 39, false, 0xFF},
+                                           WindowCase{"DoubledAtTwentyFivePairs", false, true, 25, true, 0xFB},
+                                           WindowCase{"DoubledPastTheWindow", false, true, 39, false, 0xFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BlankBackCase {
   const char* name;
   bool dropLast;
-  int headerTracks;       // header byte 1
-  bool headerSingleSided; // header byte 4 bit 4
+  int headerTracks;        // header byte 1
+  bool headerSingleSided;  // header byte 4 bit 4
   bool blankBacks;
 };
 void PrintTo(const BlankBackCase& c, std::ostream* os) { *os << c.name; }
