@@ -18,6 +18,8 @@ constexpr const char* kHelp =
     "             when the disk carries it, and one row per directory entry:\n"
     "             index, NAME/EXT, directory sector, slot, record count\n"
     "  --json     print the same as one JSON object\n"
+    "  --verbose  also say which reading listed the disk and which of its\n"
+    "             rules changed something (on standard error, or in the JSON)\n"
     "  copy       copy entries out of the image, as whole 256-byte sectors,\n"
     "             into files named after them\n"
     "  -o DIR     folder to copy into (default: the current folder)\n"
@@ -58,6 +60,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       return std::nullopt;
     } else if (options && isDir && arg == "--json") {
       a.json = true;
+    } else if (options && isDir && arg == "--verbose") {
+      a.verbose = true;
     } else if (options && !isDir && arg == "--force") {
       a.force = true;
     } else if (options && !isDir && arg == "--all") {

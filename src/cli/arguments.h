@@ -9,6 +9,7 @@ namespace vorlip::cli {
 struct Arguments {
   std::string command;  // "dir" or "copy"
   bool json = false;
+  bool verbose = false;  // dir: which reading listed the disk and what its rules changed
   bool force = false;
   bool all = false;
   bool noOutputLimit = false;

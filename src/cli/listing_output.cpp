@@ -67,7 +67,8 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   Out(out);
 }
 
-void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
+               bool verbose) {
   const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
   std::string out = "{\"type\": ";
   if (w.FileType().empty())
@@ -93,7 +94,18 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
     out += ", \"sector\": " + std::to_string(row.sector) + ", \"slot\": " + std::to_string(row.slot);
     out += ", \"records\": " + (row.records ? std::to_string(*row.records) : std::string("null")) + "}";
   }
-  out += "], \"messages\": [";
+  out += "]";
+  out += ", \"reading\": ";
+  AppendJsonString(out, r.reading);
+  if (verbose) {
+    out += ", \"changes\": [";
+    for (std::size_t i = 0; i < r.changes.size(); ++i) {
+      if (i) out += ", ";
+      AppendJsonString(out, r.changes[i]);
+    }
+    out += "]";
+  }
+  out += ", \"messages\": [";
   for (std::size_t i = 0; i < w.Messages().size(); ++i) {
     const Message& m = w.Messages()[i];
     if (i) out += ", ";

@@ -1,6 +1,6 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
-//   vorlip-cli dir [--json] IMAGE
+//   vorlip-cli dir [--json] [--verbose] IMAGE
 //   vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)
 //   vorlip-cli --help | --version
 //
@@ -56,6 +56,13 @@ void ReportOpen(const std::string& path, const OpenResult& r, const State& s) {
   }
 }
 
+// dir --verbose: the reading that listed the disk and what its rules changed.
+void ReportReading(const std::string& image, const OpenResult& r) {
+  std::string line = image + ": " + r.reading + " reading";
+  for (std::size_t i = 0; i < r.changes.size(); ++i) line += (i ? ", " : "; rules that changed something: ") + r.changes[i];
+  Err(line);
+}
+
 int Dir(const Arguments& a) {
   const std::string& image = a.operands[0];
   ConsoleWindow w(image, ".", false);
@@ -63,9 +70,10 @@ int Dir(const Arguments& a) {
   OpenResult r = OpenCommand(s, w);
   std::vector<Row> rows = Rows(s);
   if (a.json)
-    PrintJson(s, w, rows, r);
+    PrintJson(s, w, rows, r, a.verbose);
   else
     PrintPlain(w, rows);
+  if (a.verbose && !a.json) ReportReading(image, r);
   ReportOpen(image, r, s);
   return WasListed(r) ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "run_cli.h"
 #include "testkit/fake_window.h"
 #include "testkit/layout48_disk.h"
+#include "testkit/other_tools_dmk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
             "\"records\": 3}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
-            "\"records\": 10}], "
+            "\"records\": 10}], \"reading\": \"standard\", "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
 
@@ -96,6 +97,35 @@ TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
   EXPECT_NE(plain.out.find(" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3\n"), std::string::npos)
       << plain.out;
   EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39\n"), std::string::npos) << plain.out;
+}
+
+// A DMK file of another tool: the reading that listed it, what its rules
+// changed, and a copy of a file by those rules.
+TEST_F(Cli, DirNamesTheReadingAndCopyFollowsIt) {
+  OtherToolsDisk kind;
+  for (auto& k : OtherToolsDisks())
+    if (k.name == "mixed-density-newdos") kind = k;
+  const std::string image = Image(kind.image);
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_NE(j.out.find("], \"reading\": \"dmk-other-tools\", \"messages\": []"), std::string::npos) << j.out;
+  EXPECT_EQ(j.out.find("\"changes\""), std::string::npos) << j.out;
+
+  CliRun v = Run({"dir", "--json", "--verbose", image});
+  EXPECT_NE(v.out.find("\"reading\": \"dmk-other-tools\", \"changes\": [\"doubled-ids\", \"numbering-by-record\", "
+                       "\"density-from-pointers\", \"newdos-lumps-from-track\"], \"messages\": []"),
+            std::string::npos)
+      << v.out;
+  CliRun plain = Run({"dir", "--verbose", image});
+  EXPECT_EQ(plain.err,
+            "vorlip-cli: " + image +
+                ": dmk-other-tools reading; rules that changed something: doubled-ids, numbering-by-record, "
+                "density-from-pointers, newdos-lumps-from-track\n");
+  EXPECT_EQ(Run({"dir", "--verbose", Image(GoodJv1(), "jv1.dsk")}).err, "vorlip-cli: jv1.dsk: standard reading\n");
+
+  CliRun copy = Run({"copy", "-o", ".", image, "NEWB/DAT"});
+  EXPECT_EQ(copy.status, 0) << copy.err;
+  EXPECT_EQ(ReadFile((dir_ / "NEWB.DAT").string()), kind.files[1].data);
 }
 
 // The rows and the summary are what the window itself is given.
