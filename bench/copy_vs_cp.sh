@@ -27,11 +27,15 @@ for name in JV1 JV3 DMK; do
   cp_total=0 copy_total=0 replace_total=0
   for ((i = 0; i < runs; i++)); do
     t0=${EPOCHREALTIME/./}; cp -r "$work/files" "$work/by-cp"
-    t1=${EPOCHREALTIME/./}; mkdir "$work/by-vorlip"; "$cli" copy --all -o "$work/by-vorlip" "$image" >/dev/null
-    t2=${EPOCHREALTIME/./}; "$cli" copy --all --force -o "$work/by-vorlip" "$image" >/dev/null 2>&1
-    t3=${EPOCHREALTIME/./}
+    t1=${EPOCHREALTIME/./}
+    # cp -r makes its folder itself; the folder for the copy is made outside
+    # the timing, so neither side pays for starting mkdir.
+    mkdir "$work/by-vorlip"
+    t2=${EPOCHREALTIME/./}; "$cli" copy --all -o "$work/by-vorlip" "$image" >/dev/null
+    t3=${EPOCHREALTIME/./}; "$cli" copy --all --force -o "$work/by-vorlip" "$image" >/dev/null 2>&1
+    t4=${EPOCHREALTIME/./}
     rm -rf "$work/by-cp" "$work/by-vorlip"
-    cp_total=$((cp_total + t1 - t0)) copy_total=$((copy_total + t2 - t1)) replace_total=$((replace_total + t3 - t2))
+    cp_total=$((cp_total + t1 - t0)) copy_total=$((copy_total + t3 - t2)) replace_total=$((replace_total + t4 - t3))
   done
   rm -rf "$work/files"
   awk -v n="$name" -v f="$files" -v b="$bytes" -v c="$((cp_total / runs))" -v p="$((copy_total / runs))" \

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "testkit/layout48_disk.h"
+#include "testkit/other_tools_dmk.h"
 
 namespace vorlip::samples {
 
@@ -226,6 +227,12 @@ std::vector<Sample> SeedImages() {
     wrongHash.IndexByte(0, wrongHash.Index()[0] ^ 0x01);
     add("jv3-48-byte-entries-wrong-hash", wrongHash.Jv3());
   }
+
+  // DMK files as other tools write them.
+  for (auto& kind : testing::OtherToolsDisks()) add("dmk-other-tools-" + kind.name, std::move(kind.image));
+  add("dmk-other-tools-48-byte-entries-marks-at-33",
+      testing::ToOtherToolsDmk(testing::SampleLayout48Disk({.markEverySector = false}).disk(),
+                               {.trackLength = 6400, .doubleDensityMarkDistance = 33}));
 
   // Files the identification rejects or cannot finish.
   add("empty", {});

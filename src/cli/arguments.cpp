@@ -6,7 +6,7 @@ namespace vorlip::cli {
 
 namespace {
 
-constexpr const char* kDirUsage = "vorlip-cli dir [--json] IMAGE";
+constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] IMAGE";
 constexpr const char* kCopyUsage =
     "vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
 constexpr const char* kExtractUsage =
@@ -17,7 +17,9 @@ constexpr const char* kDirHelp =
     "             when the disk carries it, and one row per directory entry:\n"
     "             index, NAME/EXT, directory sector, slot, record count, size\n"
     "             in bytes, attributes (S system, I invisible, protection 0-7)\n"
-    "  --json     print the same as one JSON object\n";
+    "  --json     print the same as one JSON object\n"
+    "  --verbose  also say which reading listed the disk and which of its\n"
+    "             rules changed something (on standard error, or in the JSON)\n";
 
 constexpr const char* kCopyHelp =
     "  copy       copy entries out of the image into files named after them,\n"
@@ -129,6 +131,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       return std::nullopt;
     } else if (arg == "--json") {
       a.json = true;
+    } else if (isDir && arg == "--verbose") {
+      a.verbose = true;
     } else if (!isDir && arg == "--force") {
       a.force = true;
     } else if (!isDir && arg == "--no-output-limit") {

@@ -10,6 +10,7 @@ namespace vorlip::cli {
 struct Arguments {
   std::string command;  // "dir", "copy" or "extract"
   bool json = false;
+  bool verbose = false;  // dir: which reading listed the disk and what its rules changed
   bool force = false;
   bool all = false;
   bool exact = false;

@@ -73,7 +73,8 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   Out(out);
 }
 
-void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
+               bool verbose) {
   const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
   std::string out = "{\"type\": ";
   if (w.FileType().empty())
@@ -107,7 +108,18 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
       out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null}";
     }
   }
-  out += "], \"messages\": [";
+  out += "]";
+  out += ", \"reading\": ";
+  AppendJsonString(out, r.reading);
+  if (verbose) {
+    out += ", \"changes\": [";
+    for (std::size_t i = 0; i < r.changes.size(); ++i) {
+      if (i) out += ", ";
+      AppendJsonString(out, r.changes[i]);
+    }
+    out += "]";
+  }
+  out += ", \"messages\": [";
   for (std::size_t i = 0; i < w.Messages().size(); ++i) {
     const Message& m = w.Messages()[i];
     if (i) out += ", ";

@@ -35,6 +35,8 @@ std::string AttributeText(const EntryFacts& f);
 // The same with the message boxes and the outcome, as one JSON object;
 // "entry_size" names the directory layout read (32 or 48), null when no
 // directory was listed.
-void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
+// `verbose`: also the rules of the reading that changed something.
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
+               bool verbose = false);
 
 }  // namespace vorlip::cli

@@ -1,8 +1,8 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
-//   vorlip-cli dir [--json] IMAGE
-//   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] IMAGE (--all | ENTRY...)
-//   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] IMAGE...
+//   vorlip-cli dir [--json] [--verbose] IMAGE
+//   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
+//   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...
 //   vorlip-cli help [COMMAND] | --help | --version
 //
 // The commands run exactly as the window runs them, through a ConsoleWindow;
@@ -46,6 +46,13 @@ bool WasListed(const OpenResult& r) {
   return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
 }
 
+// dir --verbose: the reading that listed the disk and what its rules changed.
+void ReportReading(const std::string& image, const OpenResult& r) {
+  std::string line = image + ": " + r.reading + " reading";
+  for (std::size_t i = 0; i < r.changes.size(); ++i) line += (i ? ", " : "; rules that changed something: ") + r.changes[i];
+  Err(line);
+}
+
 int Dir(const Arguments& a) {
   const std::string& image = a.operands[0];
   ConsoleWindow w(image, ".", false);
@@ -53,9 +60,10 @@ int Dir(const Arguments& a) {
   OpenResult r = OpenCommand(s, w);
   std::vector<Row> rows = Rows(s);
   if (a.json)
-    PrintJson(s, w, rows, r);
+    PrintJson(s, w, rows, r, a.verbose);
   else
     PrintPlain(w, rows);
+  if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
   ReportOpen(s, image, r, w);
   return WasListed(r) ? 0 : 1;
 }

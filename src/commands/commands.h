@@ -2,6 +2,7 @@
 // The two user commands and where each ends on a run-time failure.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos/dos.h"
 #include "state/messages.h"
@@ -19,9 +20,15 @@ enum class OpenOutcome {
   SilentEnd,       // ended without a listing and without a message of its own
 };
 
+// The reading that produced what the window shows of an image.
+inline constexpr const char* kStandardReading = "standard";
+inline constexpr const char* kOtherToolsDmkReading = "dmk-other-tools";
+
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;
   std::string error;  // SilentEnd: the run-time failure or the probe that failed; OpenError: why
+  std::string reading = kStandardReading;
+  std::vector<std::string> changes;  // the rules of that reading that changed something
 };
 
 // File -> Open.

@@ -22,7 +22,7 @@ OpenResult OpenCommand(State& s, Window& w) {
   bool analysing = false;
   try {
     std::optional<std::string> chosen = w.ShowOpenDialog({kOpenFilter, 2, std::nullopt});
-    if (!chosen) return {OpenOutcome::Cancelled, ""};
+    if (!chosen) return {OpenOutcome::Cancelled, "", kStandardReading, {}};
     s.Filename = *chosen;
     const std::string notOpened = OpenFile(s, w, s.Filename);
     const bool opened = static_cast<bool>(s.imagefile);
@@ -33,7 +33,7 @@ OpenResult OpenCommand(State& s, Window& w) {
     w.ShowLists(s.List1, s.List2);
     // The Copy box named an entry of the list just emptied.
     w.SetText(TextBox::Text1, "");
-    if (!opened) result = {OpenOutcome::OpenError, notOpened};
+    if (!opened) result = {OpenOutcome::OpenError, notOpened, kStandardReading, {}};
     analysing = true;
     AnalysisEnd end = AnalyseDisk(s, w);
     result.outcome = FromAnalysis(end);
@@ -47,6 +47,10 @@ OpenResult OpenCommand(State& s, Window& w) {
     }
   }
   s.imagefile.reset();
+  if (s.dmkOtherTools.on) {
+    result.reading = kOtherToolsDmkReading;
+    result.changes = s.dmkOtherTools.changes;
+  }
   if (analysing) w.ShowLists(s.List1, s.List2);
   return result;
 }

@@ -50,7 +50,9 @@ class ExtentList {
   void DecodePair(int T, int X) {
     wide base;
     if (s_.newdosflag != 0) {
-      base = Checked16(static_cast<wide>(T) * s_.spl);
+      // Lump 0 is logical sector 0, or on a DMK file read by the rules for
+      // other tools' files the first sector of the marker's track.
+      base = Checked16(static_cast<wide>(T) * s_.spl + s_.dmkOtherTools.lumpBase);
       s_.spg = 5;
     } else {
       if (T >= s_.tracks) Fail("extent on track " + std::to_string(T) + ", beyond the image's last track");

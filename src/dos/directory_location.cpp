@@ -29,10 +29,12 @@ AnalysisEnd Complete(State& s, Window& w) {
   return ShowDirectory(s, w) ? AnalysisEnd::Listed : AnalysisEnd::ListingStopped;
 }
 
-AnalysisEnd NewdosFound(State& s, Window& w) {
+// `markerTrack`: the track whose third sector carries the marker.
+AnalysisEnd NewdosFound(State& s, Window& w, int markerTrack) {
   s.newdosflag = 1;
   s.spg = 5;
   s.spl = Checked16(5 * s.diskbuf.at(s.fpa + 5));
+  if (s.dmkOtherTools.on) PlaceOtherToolsDirectory(s, markerTrack);
   return Complete(s, w);
 }
 
@@ -44,7 +46,7 @@ AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path) {
     s.firstsecnum = 0;
     if (s.diskbuf.at(751) == kMarker) {
       s.fpa = 512;
-      return NewdosFound(s, w);
+      return NewdosFound(s, w, 0);
     }
     // Without the marker a JV1 disk has the 5-sector granules of its 10-sector tracks.
     s.spg = 5;
@@ -78,13 +80,14 @@ AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path) {
 
   if (!ProbeThirdSector(s, w, 0)) return AnalysisEnd::ProbeFoundNothing;
   s.newdosflag = 0;
-  if (HasMarker(s)) return NewdosFound(s, w);
+  if (HasMarker(s)) return NewdosFound(s, w, 0);
   if (!ProbeThirdSector(s, w, 1)) {
     s.newdosflag = 0;
     return AnalysisEnd::ProbeFoundNothing;
   }
   s.newdosflag = 0;
-  if (HasMarker(s)) return NewdosFound(s, w);
+  if (HasMarker(s)) return NewdosFound(s, w, 1);
+  if (s.dmkOtherTools.on) PlaceOtherToolsDirectory(s, -1);
   return Complete(s, w);
 }
 

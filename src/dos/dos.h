@@ -20,6 +20,12 @@ enum class AnalysisEnd {
 // marker, then ShowDirectory.
 AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path);
 
+// On a DMK file read by the rules for other tools' files: the directory
+// start moved back over marked sectors before it and, for Newdos/80 with
+// the marker on `markerTrack` (-1: no marker), the lumps counted from that
+// track and the directory taken from its lump (other_tools_directory.cpp).
+void PlaceOtherToolsDirectory(State& s, int markerTrack);
+
 // Prints the summary and fills List1/List2; true when it ran to its end.
 bool ShowDirectory(State& s, Window& w);
 

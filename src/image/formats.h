@@ -31,6 +31,8 @@ inline constexpr int kDmkRealDiskSignature[4] = {0x78, 0x56, 0x34, 0x12};
 inline constexpr int kDmkDataMark = 0xFB;
 inline constexpr int kDmkDirectoryMark = 0xFA;
 inline constexpr int kDmkDeletedMark = 0xF8;
+// The fourth data mark, ordinary data to the reading of other tools' files.
+inline constexpr int kDmkOtherDataMark = 0xF9;
 
 inline constexpr bool IsDmkDirectoryMark(int byte) { return byte == kDmkDeletedMark || byte == kDmkDirectoryMark; }
 inline constexpr bool IsDmkDataMark(int byte) { return byte == kDmkDataMark || IsDmkDirectoryMark(byte); }

@@ -121,6 +121,7 @@ void LoadImage(State& s, Window& w) {
   s.trkstartsec.Fill(0);
   s.sectorcount = 0;
   s.dir48flag = 0;
+  s.dmkOtherTools = OtherToolsDmk{};
 }
 
 }  // namespace vorlip

@@ -1,6 +1,7 @@
 // The sector locator: from TrkToFind, SideToFind and SecToFind, the offset
 // of the sector's first data byte in fpa, errflg 1 when it is not there, and
 // the data mark it carries.
+#include "image/dmk_other_tools.h"
 #include "image/formats.h"
 #include "image/image.h"
 
@@ -33,7 +34,9 @@ namespace {
 
 void Find(State& s, Window* w) {
   s.errflg = 0;
-  if (s.dmkflag != 0)
+  if (s.dmkflag != 0 && s.dmkOtherTools.on)
+    FindDmkOtherTools(s);
+  else if (s.dmkflag != 0)
     FindDmk(s);
   else if (s.jv1 != 0)
     FindJv1(s);
@@ -52,7 +55,7 @@ SectorAnswer SearchAnswer(const State& s) {
   if (s.dmkflag != 0) {
     if (IsDmkDirectoryMark(s.datamarkDmk))
       answer.mark = SectorMark::Directory;
-    else if (!IsDmkDataMark(s.datamarkDmk))
+    else if (!IsDmkDataMark(s.datamarkDmk) && !(s.dmkOtherTools.on && s.datamarkDmk == kDmkOtherDataMark))
       answer.mark = SectorMark::None;
   } else if (s.jv1 == 0 && s.datamarkjv == kJv3DirectoryMark) {
     answer.mark = SectorMark::Directory;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "state/checked.h"
 #include "state/sorted_list.h"
@@ -20,6 +21,28 @@ class Jv3Index;  // image/jv3.h
 inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
 inline constexpr int kIdamTableSize = 31;    // entries 0 to 30
 inline constexpr int kExtentTableSize = 21;  // slots 0 to 20
+
+// What the reading of DMK files written by other tools knows beyond the
+// fields every reading shares (image/dmk_other_tools.cpp).  Off, and not
+// looked at, for every disk the standard reading reads.
+struct OtherToolsDmk {
+  bool on = false;
+  // Track records per cylinder: `sides`, or 2 on a disk whose side-1
+  // records are all blank while `sides` says one side.
+  int16 recordsPerCylinder = 0;
+  int32 recordCount = 0;
+  // The directory start the marks chose: its record and recorded number.
+  int32 dirRecord = -1;
+  int16 dirRecordedSector = 0;
+  // Newdos/80: the logical number of lump 0 (the first sector of the
+  // track that carries the marker).
+  int32 lumpBase = 0;
+  // Offsets of the first data byte of every single-density sector stored
+  // doubled that the reading has rewritten as single bytes, in order.
+  std::vector<int32> undoubled;
+  // Names of the rules that changed something on this disk, in rule order.
+  std::vector<std::string> changes;
+};
 
 struct State {
   State() {
@@ -96,6 +119,8 @@ struct State {
   // the image in diskbuf and dropped by every load.  Without it the locator
   // walks the table.
   std::shared_ptr<const Jv3Index> jv3index;
+
+  OtherToolsDmk dmkOtherTools;
 
   // The image file, open only from OpenFile until loading has read it, and
   // its path, so that no copy is ever saved over it.

@@ -15,6 +15,7 @@
 #include "run_cli.h"
 #include "testkit/fake_window.h"
 #include "testkit/layout48_disk.h"
+#include "testkit/other_tools_dmk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -51,6 +52,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
             "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0}], "
+            "\"reading\": \"standard\", "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
 
@@ -73,6 +75,35 @@ TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
       << plain.out;
   EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39      9828  --0\n"), std::string::npos) << plain.out;
   EXPECT_NE(plain.out.find("    4  SYSTEM/SYS       309     0        1       256  S-5\n"), std::string::npos) << plain.out;
+}
+
+// A DMK file of another tool: the reading that listed it, what its rules
+// changed, and a copy of a file by those rules.
+TEST_F(Cli, DirNamesTheReadingAndCopyFollowsIt) {
+  OtherToolsDisk kind;
+  for (auto& k : OtherToolsDisks())
+    if (k.name == "mixed-density-newdos") kind = k;
+  const std::string image = Image(kind.image);
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_NE(j.out.find("], \"reading\": \"dmk-other-tools\", \"messages\": []"), std::string::npos) << j.out;
+  EXPECT_EQ(j.out.find("\"changes\""), std::string::npos) << j.out;
+
+  CliRun v = Run({"dir", "--json", "--verbose", image});
+  EXPECT_NE(v.out.find("\"reading\": \"dmk-other-tools\", \"changes\": [\"doubled-ids\", \"numbering-by-record\", "
+                       "\"density-from-pointers\", \"newdos-lumps-from-track\"], \"messages\": []"),
+            std::string::npos)
+      << v.out;
+  CliRun plain = Run({"dir", "--verbose", image});
+  EXPECT_EQ(plain.err,
+            "vorlip-cli: " + image +
+                ": dmk-other-tools reading; rules that changed something: doubled-ids, numbering-by-record, "
+                "density-from-pointers, newdos-lumps-from-track\n");
+  EXPECT_EQ(Run({"dir", "--verbose", Image(GoodJv1(), "jv1.dsk")}).err, "vorlip-cli: jv1.dsk: standard reading\n");
+
+  CliRun copy = Run({"copy", "-o", ".", image, "NEWB/DAT"});
+  EXPECT_EQ(copy.status, 0) << copy.err;
+  EXPECT_EQ(ReadFile((dir_ / "NEWB.DAT").string()), kind.files[1].data);
 }
 
 // The rows and the summary are what the window itself is given.
@@ -438,11 +469,11 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  const std::string all = "Usage: vorlip-cli dir [--json] IMAGE\n"
+  const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n"
                           "       vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
                           "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...\n"
                           "       vorlip-cli help [COMMAND] | --help | --version\n";
-  const std::string dir = "Usage: vorlip-cli dir [--json] IMAGE\n\n";
+  const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n\n";
   const std::string copy =
       "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n\n";
   const std::string extract =

@@ -1,0 +1,293 @@
+// DMK files as other tools write them.  The standard reading (dmk.cpp) knows
+// two track lengths, one data-mark distance per file and IDs of one shape;
+// this reading takes, for a file it gives nothing on:
+//   - any track length L with 128 < L <= 16384 (6528 and 6380 are common);
+//   - a pointer's bit 15 as the density of its sector;
+//   - single-density sectors stored with every byte written twice: the ID
+//     reads FE FE t t s s n n, and the data mark and the data are doubled
+//     too (such an ID has 0xFE at P+1, which the standard reading takes for
+//     track 254 and fails on);
+//   - the data mark as the first byte of 0xF8-0xFB at distance 7..50 from
+//     the ID mark on double density, 7..37 on single (byte pairs for
+//     doubled IDs), or the byte just past that window when there is none;
+//   - blank backs: a header that says two sides over records that alternate
+//     side 0 and side 1 while every side-1 record is blank (and often the
+//     last record missing);
+//   - numbering by record: each cylinder's logical numbers start after the
+//     IDs of every record before it, each record is one run, and an ID's
+//     track byte is never a table index;
+//   - the density text from the pointers (single, double or dual).
+// It does not read: sectors other than 256 bytes, IDs whose track or side
+// bytes disagree with their record (they are taken by record), more than 64
+// IDs a record, copy-protection tricks such as two IDs of one number on a
+// track (the first wins), or a file whose records are not in cylinder order.
+#include "image/dmk_other_tools.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "image/formats.h"
+#include "image/image.h"
+
+namespace vorlip {
+
+namespace {
+
+constexpr int kPointerEntries = 64;  // the whole 128-byte table
+constexpr wide kLongestTrack = 16384;
+constexpr int kIdMark = 0xFE;
+constexpr int kLowestDataMark = 0xF8;
+constexpr int kHighestDataMark = 0xFB;
+constexpr int kNearestDataMark = 7;
+constexpr int kFarthestDoubleDensityMark = 50;
+constexpr int kFarthestSingleDensityMark = 37;
+constexpr int kSideDetectionRecords = 10;
+constexpr int kHeaderSingleSided = 0x10;  // header byte 4
+
+// A byte of the file, or the zero after it; nothing beyond.
+int Byte(const State& s, wide pos) {
+  if (pos > s.fileend) Fail("read past the end of the image at offset " + std::to_string(pos));
+  return s.diskbuf.at(pos);
+}
+
+struct IdField {
+  wide mark = 0;  // offset of the ID address mark in diskbuf
+  bool doubleDensity = false;
+  bool doubled = false;  // single density, every byte written twice
+  int track = 0, side = 0, sector = 0;
+};
+
+struct DataField {
+  wide mark = 0;       // where the search for the data mark ended
+  int byte = 0;        // the byte there
+  wide data = 0;       // the first data byte
+  bool found = false;  // a byte of 0xF8-0xFB within the window
+  int distance = 0;    // from the ID mark, in bytes or byte pairs
+};
+
+std::vector<IdField> ReadIds(const State& s, wide record) {
+  std::vector<IdField> ids;
+  for (int j = 0; j < kPointerEntries; ++j) {
+    const int low = Byte(s, record + 2 * j), high = Byte(s, record + 2 * j + 1);
+    const int offset = (high & 0x7F) * 256 + low;
+    if (offset == 0) break;
+    IdField id;
+    id.mark = record + offset;
+    id.doubleDensity = (high & 0x80) != 0;
+    id.doubled = Byte(s, id.mark + 1) == kIdMark;
+    const int step = id.doubled ? 2 : 1;
+    id.track = Byte(s, id.mark + step);
+    id.side = Byte(s, id.mark + 2 * step);
+    id.sector = Byte(s, id.mark + 3 * step);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+DataField FindDataField(const State& s, const IdField& id) {
+  const int step = id.doubled ? 2 : 1;
+  const int farthest = id.doubleDensity ? kFarthestDoubleDensityMark : kFarthestSingleDensityMark;
+  DataField field;
+  for (int d = kNearestDataMark; d <= farthest + 1; ++d) {
+    field.mark = id.mark + static_cast<wide>(step) * d;
+    field.byte = Byte(s, field.mark);
+    field.distance = d;
+    field.found = d <= farthest && field.byte >= kLowestDataMark && field.byte <= kHighestDataMark;
+    if (field.found) break;
+  }
+  field.data = field.mark + step;
+  return field;
+}
+
+// Whether a doubled sector's 512 bytes lie inside the file.
+bool DoubledDataInside(const State& s, const DataField& field) {
+  return field.data + 2 * kSectorSize <= static_cast<wide>(s.fileend);
+}
+
+int RecordCount(const State& s, wide L) {
+  const wide after = static_cast<wide>(s.fileend) - kDmkHeaderSize;
+  return after > 0 ? static_cast<int>((after + L - 1) / L) : 0;
+}
+
+}  // namespace
+
+void NoteOtherToolsChange(State& s, const char* rule) {
+  namespace r = other_tools_rule;
+  static constexpr const char* kOrder[] = {r::kTrackLength,      r::kDoubledIds,           r::kDataMarkWindow,
+                                           r::kBlankBacks,       r::kNumberingByRecord,    r::kDensityFromPointers,
+                                           r::kDirectoryRunBack, r::kNewdosLumpsFromTrack, r::kNewdosDirectoryByLump};
+  auto rank = [](const std::string& name) {
+    return std::find_if(std::begin(kOrder), std::end(kOrder), [&](const char* n) { return name == n; }) -
+           std::begin(kOrder);
+  };
+  std::vector<std::string>& changes = s.dmkOtherTools.changes;
+  if (std::find(changes.begin(), changes.end(), rule) != changes.end()) return;
+  changes.emplace_back(rule);
+  std::sort(changes.begin(), changes.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+}
+
+bool PassesDmkStructureTest(const State& s) {
+  const wide size = s.fileend;
+  if (size < kDmkHeaderSize) return false;
+  const int first = s.diskbuf.at(0);
+  if (first != 0x00 && first != 0xFF) return false;
+  const wide L = s.diskbuf.at(2) + 256 * s.diskbuf.at(3);
+  if (L <= 128 || L > kLongestTrack) return false;
+  const wide after = size - kDmkHeaderSize;
+  if (after <= 0 || after % L != 0) return false;
+  const wide pointer = (s.diskbuf.at(kDmkHeaderSize + 1) & 0x7F) * 256 + s.diskbuf.at(kDmkHeaderSize);
+  if (pointer < 128 || pointer > L - 1) return false;
+  return s.diskbuf.at(kDmkHeaderSize + pointer) == kIdMark;
+}
+
+bool HasRealDiskSignature(const State& s) {
+  for (int i = 0; i < 4; ++i)
+    if (Byte(s, 12 + i) != kDmkRealDiskSignature[i]) return false;
+  return true;
+}
+
+void ScanDmkOtherTools(State& s) {
+  namespace rule = other_tools_rule;
+  OtherToolsDmk& o = s.dmkOtherTools;
+  o = OtherToolsDmk{};
+  o.on = true;
+  s.jv1 = 0;
+  s.dmkflag = 1;
+  s.trkindex = Byte(s, 2) + 256 * Byte(s, 3);
+  const wide L = s.trkindex;
+  if (L <= 128 || L > kLongestTrack) Fail("DMK track length " + std::to_string(L));
+  if (L != kDmkDoubleDensityTrack && L != kDmkSingleDensityTrack) NoteOtherToolsChange(s, rule::kTrackLength);
+  s.damindex = DmkDataMarkDistance(L);
+  // What the standard reading expects of a track this long: double density
+  // and marks 41-46 bytes on from the ID nearer 6400 bytes, else single and
+  // 21-26 (for the changes the command line reports).
+  const bool longTrack = 2 * L > kDmkDoubleDensityTrack + kDmkSingleDensityTrack;
+  const int expectedDistance = DmkDataMarkDistance(longTrack ? kDmkDoubleDensityTrack : kDmkSingleDensityTrack);
+
+  const int records = RecordCount(s, L);
+  if (records > 2 * kTrackTableSize) Fail("DMK image of " + std::to_string(records) + " track records");
+  o.recordCount = records;
+  std::vector<std::vector<IdField>> ids(static_cast<std::size_t>(records));
+  auto idsOf = [&](int r) -> std::vector<IdField>& {
+    std::vector<IdField>& list = ids[static_cast<std::size_t>(r)];
+    const wide start = kDmkHeaderSize + static_cast<wide>(r) * L;
+    if (list.empty()) list = ReadIds(s, start);
+    return list;
+  };
+
+  // Sides from the IDs of the first ten records; blank backs when the
+  // header says two sides over single-sided IDs numbered by record pair.
+  const int probed = std::min(records, kSideDetectionRecords);
+  s.sides = 1;
+  for (int r = 0; r < probed; ++r)
+    for (const IdField& id : idsOf(r))
+      if (id.side == 1) s.sides = 2;
+  bool blankBacks = false;
+  const int h = Byte(s, 1);
+  if (s.sides == 1 && (Byte(s, 4) & kHeaderSingleSided) == 0 && h > 0 && (records == 2 * h || records == 2 * h - 1)) {
+    bool any = false, byPair = true;
+    for (int r = 0; r < probed; ++r)
+      for (const IdField& id : idsOf(r)) {
+        any = true;
+        if (id.track != r / 2) byPair = false;
+      }
+    blankBacks = any && byPair;
+  }
+  if (blankBacks) NoteOtherToolsChange(s, rule::kBlankBacks);
+  const int stride = blankBacks ? 2 : s.sides;
+  o.recordsPerCylinder = static_cast<int16>(stride);
+
+  const double cylinders = std::nearbyint(static_cast<double>(s.fileend) / static_cast<double>(stride * L));
+  if (cylinders > kTrackTableSize) Fail("DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks");
+  s.tracks = static_cast<int16>(cylinders);
+  const int used = std::min(records, s.tracks * stride);
+
+  // Numbering by record, the directory by its marks, density by pointers.
+  const int firstCount = used > 0 ? static_cast<int>(idsOf(0).size()) : 0;
+  bool byRecordChanged = false, anyDouble = false, anySingle = false, doubled = false, windowChanged = false;
+  int n = 0, m = 0, markedSide = -1, lowest = 30;
+  for (int c = 0; c < s.tracks; ++c) {
+    s.trkstartsec.at(c) = Checked16(n);
+    s.secpertrk.at(c) = 0;
+    for (int side = 0; side < stride; ++side) {
+      const int r = c * stride + side;
+      if (r >= used) break;
+      const std::vector<IdField>& list = idsOf(r);
+      const int base = n;
+      if (side == 0) s.secpertrk.at(c) = static_cast<int16>(list.size());
+      if (side == 0 && static_cast<int>(list.size()) != firstCount) byRecordChanged = true;
+      for (const IdField& id : list) {
+        if (id.track != c) byRecordChanged = true;
+        (id.doubleDensity ? anyDouble : anySingle) = true;
+        doubled = doubled || id.doubled;
+        const DataField field = FindDataField(s, id);
+        if (!id.doubled &&
+            (!field.found || field.distance < expectedDistance - 3 || field.distance > expectedDistance + 2))
+          windowChanged = true;
+        if (field.found && IsDmkDirectoryMark(field.byte)) {
+          ++m;
+          if (markedSide < 0) markedSide = id.side;
+          if (id.sector < lowest && id.side == markedSide) {
+            s.dirstartsec = Checked32(base + id.sector);
+            lowest = id.sector;
+            o.dirRecord = r;
+            o.dirRecordedSector = static_cast<int16>(id.sector);
+          }
+        }
+        n = Checked16(n + 1);
+      }
+    }
+  }
+  s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
+  s.sectorcount = n;
+  if (byRecordChanged) NoteOtherToolsChange(s, rule::kNumberingByRecord);
+  if (doubled) NoteOtherToolsChange(s, rule::kDoubledIds);
+  if (windowChanged) NoteOtherToolsChange(s, rule::kDataMarkWindow);
+
+  s.dens = anyDouble && anySingle ? 3 : anyDouble ? 2 : 1;
+  s.spg = anyDouble ? 6 : 5;
+  if (s.dens != (longTrack ? 2 : 1)) NoteOtherToolsChange(s, rule::kDensityFromPointers);
+  s.filetype = "DMK";
+
+  // Doubled sectors of the records counted stored single: byte i of the
+  // data from byte 2i.  Each sector once, and only when its 512 bytes lie
+  // inside the file.
+  std::set<wide> rewritten;
+  for (int r = 0; r < used; ++r)
+    for (const IdField& id : idsOf(r)) {
+      if (!id.doubled) continue;
+      const DataField field = FindDataField(s, id);
+      if (!field.found || !DoubledDataInside(s, field) || !rewritten.insert(field.data).second) continue;
+      std::uint8_t* bytes = s.diskbuf.range(field.data, 2 * kSectorSize);
+      for (int i = 0; i < kSectorSize; ++i) bytes[i] = bytes[2 * i];
+    }
+  o.undoubled.assign(rewritten.begin(), rewritten.end());
+}
+
+void FindDmkOtherTools(State& s) {
+  const OtherToolsDmk& o = s.dmkOtherTools;
+  const int32 start =
+      Checked32(kDmkHeaderSize +
+                static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * o.recordsPerCylinder);
+  const int32 record = Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex);
+  s.fpa = record;
+  s.datamarkDmk = 0;
+  // A record wholly past the end (a missing last record) holds no sector.
+  const std::vector<IdField> ids = record >= 0 && record < s.fileend ? ReadIds(s, record) : std::vector<IdField>{};
+  for (const IdField& id : ids) {
+    if (id.sector != s.SecToFind) continue;
+    const DataField field = FindDataField(s, id);
+    if (id.doubled && field.found && !std::binary_search(o.undoubled.begin(), o.undoubled.end(), field.data))
+      Fail("doubled single-density sector at offset " + std::to_string(id.mark) +
+           (DoubledDataInside(s, field) ? " lies outside the tracks read" : " runs past the end of the image"));
+    s.datamarkDmk = static_cast<int16>(field.byte);
+    s.fpa = static_cast<double>(field.data);
+    return;
+  }
+  s.errflg = 1;
+}
+
+}  // namespace vorlip
