@@ -68,9 +68,13 @@ int main(int argc, char** argv) {
   Lay(disk, FirstSector(1, 0), files["README.TXT"]);
   PutEntry(disk, kFirstEntrySector, 0, {0x10, "README", "TXT", 2, {1, ExtentByte(0, 1), 0xFF}});
 
-  files["HELLO.BAS"] = Sectors("10 CLS\r20 PRINT \"HELLO FROM THE VORLIP DEMO DISK\"\r30 GOTO 20\r", 1);
+  // The end-of-file byte of an entry says how much of its last sector the
+  // file uses: HELLO.BAS and NOTES. end inside their one sector.
+  const std::string hello = "10 CLS\r20 PRINT \"HELLO FROM THE VORLIP DEMO DISK\"\r30 GOTO 20\r";
+  files["HELLO.BAS"] = Sectors(hello, 1);
   Lay(disk, FirstSector(2, 0), files["HELLO.BAS"]);
-  PutEntry(disk, kFirstEntrySector, 1, {0x10, "HELLO", "BAS", 1, {2, ExtentByte(0, 1), 0xFF}});
+  PutEntry(disk, kFirstEntrySector, 1,
+           {0x10, "HELLO", "BAS", 1, {2, ExtentByte(0, 1), 0xFF}, static_cast<std::uint8_t>(hello.size())});
 
   std::string ledger = "DATE      ITEM                AMOUNT\r";
   for (int day = 1; day <= 24; ++day)
@@ -81,9 +85,11 @@ int main(int argc, char** argv) {
   PutEntry(disk, kFirstEntrySector, 2, {0x10, "LEDGER", "DAT", 5, {3, ExtentByte(1, 1), 0xFF}});
 
   // A file without an extension: it is saved as "NOTES.".
-  files["NOTES."] = Sectors("Notes have no extension; the copy is named NOTES. with the point.\r", 1);
+  const std::string notes = "Notes have no extension; the copy is named NOTES. with the point.\r";
+  files["NOTES."] = Sectors(notes, 1);
   Lay(disk, FirstSector(9, 2), files["NOTES."]);
-  PutEntry(disk, kFirstEntrySector, 3, {0x10, "NOTES", "", 1, {9, ExtentByte(2, 1), 0xFF}});
+  PutEntry(disk, kFirstEntrySector, 3,
+           {0x10, "NOTES", "", 1, {9, ExtentByte(2, 1), 0xFF}, static_cast<std::uint8_t>(notes.size())});
 
   // STORY.TXT: 22 sectors in three extents, the third listed in an extension
   // entry (sector kFirstEntrySector, slot 7).

@@ -112,6 +112,7 @@ Bytes ToDmk(const Disk& disk, const DmkOptions& o) {
 Bytes EntryBytes(const DirEntry& e) {
   Bytes b(32, 0);
   b[0] = e.status;
+  b[3] = e.endOfFile;
   std::string name = (e.name + "        ").substr(0, 8);
   std::string ext = (e.ext + "   ").substr(0, 3);
   for (int i = 0; i < 8; ++i) b[5 + i] = static_cast<std::uint8_t>(name[i]);

@@ -67,6 +67,7 @@ struct DirEntry {
   std::string ext = "DAT";    // padded to 3 with spaces
   int records = 0;            // bytes 20-21
   Bytes extentBytes = {0xFF}; // from byte 22 (pairs and marks)
+  std::uint8_t endOfFile = 0; // byte 3: bytes used in the last sector, 0 for a full one
 };
 
 Bytes EntryBytes(const DirEntry& entry);

@@ -6,39 +6,102 @@ namespace vorlip::cli {
 
 namespace {
 
-constexpr const char* kHelp =
-    "Usage: vorlip-cli dir [--json] IMAGE\n"
-    "       vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
-    "       vorlip-cli --help | --version\n"
-    "\n"
-    "Lists and copies the files of an emulator disk image (JV1, JV3 or DMK).\n"
-    "The image is only read, never written.\n"
-    "\n"
+constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] IMAGE";
+constexpr const char* kCopyUsage =
+    "vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
+constexpr const char* kExtractUsage =
+    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...";
+
+constexpr const char* kDirHelp =
     "  dir        print the container type, the disk summary line, Newdos/80\n"
     "             when the disk carries it, and one row per directory entry:\n"
-    "             index, NAME/EXT, directory sector, slot, record count\n"
+    "             index, NAME/EXT, directory sector, slot, record count, size\n"
+    "             in bytes, attributes (S system, I invisible, protection 0-7)\n"
     "  --json     print the same as one JSON object\n"
     "  --verbose  also say which reading listed the disk and which of its\n"
-    "             rules changed something (on standard error, or in the JSON)\n"
-    "  copy       copy entries out of the image, as whole 256-byte sectors,\n"
-    "             into files named after them\n"
-    "  -o DIR     folder to copy into (default: the current folder)\n"
-    "  --force    overwrite files that exist; without it they are skipped\n"
+    "             rules changed something (on standard error, or in the JSON)\n";
+
+constexpr const char* kCopyHelp =
+    "  copy       copy entries out of the image into files named after them,\n"
+    "             as whole 256-byte sectors; a second entry of the same name\n"
+    "             (in any case) is written as NAME~2.EXT, NAME~3.EXT ...\n"
     "  --all      copy every listed entry\n"
+    "  ENTRY      an index as dir prints it, or a name as NAME/EXT\n";
+
+constexpr const char* kExtractHelp =
+    "  extract    copy every entry of each IMAGE into DIR/STEM/, STEM being the\n"
+    "             image's file name without its extension (a second image of\n"
+    "             the same stem gets STEM~2); one result line per image, then\n"
+    "             a total\n"
+    "  -r, --recursive\n"
+    "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1\n"
+    "             and .jv3 file under it, in sorted order\n";
+
+constexpr const char* kCopyOptionsHelp =
+    "  -o DIR, --output DIR\n"
+    "             folder to copy into (default: the current folder)\n"
+    "  --force    replace files that were there before; without it they are\n"
+    "             skipped (a file written by the same run is never replaced)\n"
+    "  --exact    cut each file at its exact size in bytes, as its directory\n"
+    "             entry gives it, instead of whole sectors\n"
+    "  --json     report each entry (save name, bytes, written, skipped or\n"
+    "             failed and why) as one JSON object per image and line\n"
     "  --no-output-limit\n"
-    "             go on after the copies have written more than 64 times\n"
-    "             the image's size (where entries share their data)\n"
-    "  ENTRY      an index as dir prints it, or a name as NAME/EXT\n"
-    "  --         end of options\n"
-    "\n"
+    "             go on after the copies of one image have written more than\n"
+    "             64 times the image's size (where entries share their data)\n";
+
+constexpr const char* kCommonHelp =
+    "  -h, --help show this help; vorlip-cli help COMMAND shows one command's\n"
+    "  --         end of options\n";
+
+constexpr const char* kStatusHelp =
     "Message boxes are written to standard error as TITLE: TEXT.\n"
-    "Exit status: 0 when the image was listed (fully or partly) or every\n"
-    "requested copy was written; 1 when the image could not be listed or a\n"
-    "copy failed or was skipped; 2 for a usage error.\n";
+    "Exit status: 0 when all went well; 1 when an image could not be listed\n"
+    "(extract: or was listed only in part) or a copy failed or was skipped;\n"
+    "2 for a usage error.\n";
+
+std::string CommandHelp(const std::string& command) {
+  if (command == "dir") return std::string("Usage: ") + kDirUsage + "\n\n" + kDirHelp + kCommonHelp;
+  if (command == "copy") return std::string("Usage: ") + kCopyUsage + "\n\n" + kCopyHelp + kCopyOptionsHelp + kCommonHelp;
+  return std::string("Usage: ") + kExtractUsage + "\n\n" + kExtractHelp + kCopyOptionsHelp + kCommonHelp;
+}
+
+// "-oDIR", "--output=DIR", or "-o"/"--output" followed by DIR.
+enum class Match { No, Taken, Missing };
+Match FolderOption(const std::string& arg, int& i, int argc, char** argv, std::string& folder) {
+  if (arg == "-o" || arg == "--output") {
+    if (i + 1 >= argc) return Match::Missing;
+    folder = argv[++i];
+    return Match::Taken;
+  }
+  if (arg.rfind("--output=", 0) == 0) {
+    folder = arg.substr(9);
+    return Match::Taken;
+  }
+  if (arg.size() > 2 && arg.rfind("-o", 0) == 0) {
+    folder = arg.substr(2);
+    return Match::Taken;
+  }
+  return Match::No;
+}
 
 }  // namespace
 
-void PrintHelp() { Out(kHelp); }
+bool IsCommand(const std::string& name) { return name == "dir" || name == "copy" || name == "extract"; }
+
+void PrintHelp(const std::string& command) {
+  if (!command.empty()) {
+    Out(CommandHelp(command));
+    return;
+  }
+  Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage +
+      "\n       vorlip-cli help [COMMAND] | --help | --version\n"
+      "\n"
+      "Lists and copies the files of emulator disk images (JV1, JV3 or DMK).\n"
+      "Images are only read, never written.\n"
+      "\n" +
+      kDirHelp + kCopyHelp + kExtractHelp + kCopyOptionsHelp + kCommonHelp + "\n" + kStatusHelp);
+}
 
 int Usage(const std::string& hint) {
   Err(hint + " (see vorlip-cli --help)");
@@ -48,60 +111,49 @@ int Usage(const std::string& hint) {
 std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   Arguments a;
   a.command = argv[1];
-  const bool isDir = a.command == "dir";
+  const bool isDir = a.command == "dir", isCopy = a.command == "copy", isExtract = a.command == "extract";
+  auto usage = [&](const std::string& hint) {
+    status = Usage(hint);
+    return std::nullopt;
+  };
   bool options = true;
   for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (options && arg == "--") {
+    const std::string arg = argv[i];
+    if (!options || arg.size() < 2 || arg[0] != '-') {
+      a.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
       options = false;
-    } else if (options && arg == "--help") {
-      PrintHelp();
+    } else if (arg == "--help" || arg == "-h") {
+      PrintHelp(a.command);
       status = 0;
       return std::nullopt;
-    } else if (options && isDir && arg == "--json") {
+    } else if (arg == "--json") {
       a.json = true;
-    } else if (options && isDir && arg == "--verbose") {
+    } else if (isDir && arg == "--verbose") {
       a.verbose = true;
-    } else if (options && !isDir && arg == "--force") {
+    } else if (!isDir && arg == "--force") {
       a.force = true;
-    } else if (options && !isDir && arg == "--all") {
-      a.all = true;
-    } else if (options && !isDir && arg == "--no-output-limit") {
+    } else if (!isDir && arg == "--no-output-limit") {
       a.noOutputLimit = true;
-    } else if (options && !isDir && arg == "-o") {
-      if (i + 1 >= argc) {
-        status = Usage("-o needs a folder");
-        return std::nullopt;
-      }
-      a.outputFolder = argv[++i];
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      status = Usage("unknown option " + arg + " for " + a.command);
-      return std::nullopt;
+    } else if (!isDir && arg == "--exact") {
+      a.exact = true;
+    } else if (isCopy && arg == "--all") {
+      a.all = true;
+    } else if (isExtract && (arg == "-r" || arg == "--recursive")) {
+      a.recursive = true;
+    } else if (Match m = isDir ? Match::No : FolderOption(arg, i, argc, argv, a.outputFolder); m != Match::No) {
+      if (m == Match::Missing || a.outputFolder.empty()) return usage(arg.substr(0, 2) == "--" ? "--output needs a folder" : "-o needs a folder");
     } else {
-      a.operands.push_back(arg);
+      return usage("unknown option " + arg + " for " + a.command);
     }
   }
-  if (a.operands.empty()) {
-    status = Usage(a.command + " needs an IMAGE");
-    return std::nullopt;
-  }
-  if (isDir && a.operands.size() > 1) {
-    status = Usage("dir takes one IMAGE");
-    return std::nullopt;
-  }
-  if (!isDir) {
-    if (a.all && a.operands.size() > 1) {
-      status = Usage("give either --all or ENTRY names, not both");
-      return std::nullopt;
-    }
-    if (!a.all && a.operands.size() == 1) {
-      status = Usage("copy needs --all or at least one ENTRY");
-      return std::nullopt;
-    }
-    if (a.outputFolder.empty()) {
-      status = Usage("-o needs a folder");
-      return std::nullopt;
-    }
+  if (a.operands.empty()) return usage(a.command + (isExtract ? " needs at least one IMAGE" : " needs an IMAGE"));
+  if (isDir && a.operands.size() > 1) return usage("dir takes one IMAGE");
+  if (isCopy) {
+    if (a.all && a.operands.size() > 1) return usage("give either --all or ENTRY names, not both");
+    if (!a.all && a.operands.size() == 1) return usage("copy needs --all or at least one ENTRY");
   }
   return a;
 }

@@ -8,8 +8,8 @@
 
 namespace vorlip::cli {
 
-ConsoleWindow::ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite)
-    : imagePath_(std::move(imagePath)), outputFolder_(std::move(outputFolder)), overwrite_(overwrite) {}
+ConsoleWindow::ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite, bool echo)
+    : imagePath_(std::move(imagePath)), outputFolder_(std::move(outputFolder)), overwrite_(overwrite), echo_(echo) {}
 
 Answer ConsoleWindow::ShowMessage(const Message& message) {
   messages_.push_back(message);
@@ -35,7 +35,7 @@ Answer ConsoleWindow::ShowMessage(const Message& message) {
     answer = Answer::Ok;
   }
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (echo_) std::fwrite(line.data(), 1, line.size(), stderr);
   return answer;
 }
 

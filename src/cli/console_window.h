@@ -13,7 +13,9 @@ namespace vorlip::cli {
 
 class ConsoleWindow : public Window {
  public:
-  ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite);
+  ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite, bool echo = true);
+
+  void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
 
   Answer ShowMessage(const Message& message) override;
   void SetText(TextBox box, const std::string& text) override;
@@ -40,6 +42,7 @@ class ConsoleWindow : public Window {
   std::string imagePath_;
   std::string outputFolder_;
   bool overwrite_;
+  bool echo_;
   std::vector<Message> messages_;
   std::string fileType_;
   Rgb colour_ = kBlack;

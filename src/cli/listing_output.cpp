@@ -45,8 +45,12 @@ std::vector<Row> Rows(State& s) {
     rows.push_back(std::move(r));
   }
   // Looked up after the lists are read: the lookup moves the locator fields.
-  for (Row& r : rows) r.records = ListedRecordCount(s, r.sector, r.slot);
+  for (Row& r : rows) r.facts = ListedEntryFacts(s, r.sector, r.slot);
   return rows;
+}
+
+std::string AttributeText(const EntryFacts& f) {
+  return std::string(f.system ? "S" : "-") + (f.invisible ? "I" : "-") + std::to_string(f.protection);
 }
 
 void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
@@ -55,13 +59,15 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   if (w.Summary()) out += PrintableFromLatin1(*w.Summary()) + "\n";
   if (w.Newdos80()) out += "Newdos/80\n";
   if (!rows.empty()) {
-    out += "Index  Name          Sector  Slot  Records\n";
+    out += "Index  Name          Sector  Slot  Records      Size  Attr\n";
     for (const Row& r : rows) {
       out += Pad(std::to_string(r.index), 5, true) + "  ";
       out += Pad(PrintableFromLatin1(ShownName(r.text)), 12, false) + "  ";
       out += Pad(std::to_string(r.sector), 6, true) + "  ";
       out += Pad(std::to_string(r.slot), 4, true) + "  ";
-      out += Pad(r.records ? std::to_string(*r.records) : "?", 7, true) + "\n";
+      out += Pad(r.facts ? std::to_string(r.facts->records) : "?", 7, true) + "  ";
+      out += Pad(r.facts ? std::to_string(r.facts->size) : "?", 8, true) + "  ";
+      out += (r.facts ? AttributeText(*r.facts) : "?") + "\n";
     }
   }
   Out(out);
@@ -92,7 +98,15 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
     out += ", \"name\": ";
     AppendLatin1Json(out, ShownName(row.text));
     out += ", \"sector\": " + std::to_string(row.sector) + ", \"slot\": " + std::to_string(row.slot);
-    out += ", \"records\": " + (row.records ? std::to_string(*row.records) : std::string("null")) + "}";
+    if (row.facts) {
+      const EntryFacts& f = *row.facts;
+      out += ", \"records\": " + std::to_string(f.records) + ", \"size\": " + std::to_string(f.size);
+      out += std::string(", \"system\": ") + (f.system ? "true" : "false");
+      out += std::string(", \"invisible\": ") + (f.invisible ? "true" : "false");
+      out += ", \"protection\": " + std::to_string(f.protection) + "}";
+    } else {
+      out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null}";
+    }
   }
   out += "]";
   out += ", \"reading\": ";

@@ -1,6 +1,6 @@
 #pragma once
-// What `dir` prints: the listed entries with their record counts, as plain
-// rows or as one JSON object.
+// What `dir` prints: the listed entries with their record counts, sizes and
+// attributes, as plain rows or as one JSON object.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,14 +18,19 @@ struct Row {
   std::string text;  // the list text, Latin-1
   std::int32_t sector = 0;
   std::int32_t slot = 0;
-  std::optional<int> records;  // empty when the entry cannot be read
+  std::optional<EntryFacts> facts;  // empty when the entry cannot be read
 };
 
-// The rows of the current listing, record counts included.
+// The rows of the current listing, what the entries say of their files
+// included.
 std::vector<Row> Rows(State& s);
 
 // The type, the summary line, Newdos/80 and a table of the rows.
 void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows);
+
+// The attributes as a row shows them: S (system) or -, I (invisible) or -,
+// the protection level.
+std::string AttributeText(const EntryFacts& f);
 
 // The same with the message boxes and the outcome, as one JSON object;
 // "entry_size" names the directory layout read (32 or 48), null when no

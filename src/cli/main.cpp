@@ -1,12 +1,16 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
 //   vorlip-cli dir [--json] [--verbose] IMAGE
-//   vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)
-//   vorlip-cli --help | --version
+//   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
+//   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...
+//   vorlip-cli help [COMMAND] | --help | --version
 //
-// Both commands run exactly as the window runs them, through a ConsoleWindow;
+// The commands run exactly as the window runs them, through a ConsoleWindow;
 // this file runs them and reports what came of them.
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -16,44 +20,30 @@
 #include "cli/arguments.h"
 #include "cli/console_window.h"
 #include "cli/entry_selection.h"
+#include "cli/extract.h"
+#include "cli/image_copy.h"
 #include "cli/listing_output.h"
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/commands.h"
-#include "dos/dos.h"
 
 namespace vorlip::cli {
 
 namespace {
 
-bool WasListed(const OpenResult& r) {
-  return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
+// The plain line for what the window would pass over in silence, and for
+// an image that cannot be opened, naming it and the reason.
+void ReportOpen(const State& s, const std::string& image, const OpenResult& r, const ConsoleWindow& w) {
+  if (r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::Rejected) return;  // the message box has said it
+  const std::string shown = PrintableFromUtf8(image);
+  if (r.outcome == OpenOutcome::PartialListing)
+    Err(shown + ": " + OpenReason(s, image, r, w.Messages()));
+  else
+    Err(shown + ": " + OpenVerdict(r, s.List1.ListCount()) + ": " + OpenReason(s, image, r, w.Messages()));
 }
 
-// Multi-file copies stop once they have written this many times the
-// image's size: entries that share their data could otherwise fill a disk.
-constexpr long long kOutputPerImageByte = 64;
-
-// The plain lines for what the window would pass over in silence.
-void ReportOpen(const std::string& path, const OpenResult& r, const State& s) {
-  const std::string image = PrintableFromUtf8(path);
-  const std::string reason = r.error.empty() ? "no reason given" : r.error;
-  switch (r.outcome) {
-    case OpenOutcome::SilentEnd:
-      if (s.List1.ListCount() > 0)
-        Err(image + ": the listing ended early: " + reason);
-      else
-        Err(image + ": the analysis ended without a listing: " + reason);
-      break;
-    case OpenOutcome::OpenError:
-      if (!r.error.empty()) Err(image + ": not opened: " + r.error);
-      break;
-    case OpenOutcome::PartialListing:
-      Err(image + ": the listing stopped at a directory sector that is missing or has no directory mark");
-      break;
-    case OpenOutcome::Cancelled: Err(image + ": not opened"); break;
-    default: break;  // the message box has said it
-  }
+bool WasListed(const OpenResult& r) {
+  return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
 }
 
 // dir --verbose: the reading that listed the disk and what its rules changed.
@@ -73,8 +63,8 @@ int Dir(const Arguments& a) {
     PrintJson(s, w, rows, r, a.verbose);
   else
     PrintPlain(w, rows);
-  if (a.verbose && !a.json) ReportReading(image, r);
-  ReportOpen(image, r, s);
+  if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
+  ReportOpen(s, image, r, w);
   return WasListed(r) ? 0 : 1;
 }
 
@@ -86,64 +76,59 @@ int Copy(const Arguments& a) {
     return 1;
   }
   ConsoleWindow w(image, a.outputFolder, a.force);
+  ImageReport report;
+  report.image = image;
   State s;
-  OpenResult r = OpenCommand(s, w);
-  ReportOpen(image, r, s);
+  report.open = OpenCommand(s, w);
+  report.messages = w.Messages();
+  report.reason = OpenReason(s, image, report.open, w.Messages());
+  report.listed = s.List1.ListCount();
+  ReportOpen(s, image, report.open, w);
+  std::optional<std::vector<int>> chosen;
   // The window copies what it listed, also when the listing ended early.
-  if (!WasListed(r) && s.List1.ListCount() == 0) return 1;
-  std::optional<std::vector<int>> chosen = SelectEntries(s, a);
-  if (!chosen) return 1;
-
-  int status = 0;
-  const long long limit = kOutputPerImageByte * s.fileend;
-  long long written = 0;
-  for (std::size_t k = 0; k < chosen->size(); ++k) {
-    const int index = (*chosen)[k];
-    if (!a.noOutputLimit && written > limit) {
-      Err("stopped before " + std::to_string(chosen->size() - k) + " more entries: the copies wrote " +
-          std::to_string(written) + " bytes, more than " + std::to_string(kOutputPerImageByte) +
-          " times the image's " + std::to_string(s.fileend) + " (--no-output-limit lifts this limit)");
-      return 1;
-    }
-    const std::string name = PrintableFromLatin1(ShownName(s.List1.Text(index)));
-    s.List1.ListIndex = index;
-    CopyResult c = CopyCommand(s, w);
-    const std::string path = PrintableFromUtf8(c.path);
-    const std::string reason = c.error.empty() ? "" : ": " + PrintableFromUtf8(c.error);
-    switch (c.outcome) {
-      case CopyOutcome::Saved:
-        Out("wrote " + path + " (" + std::to_string(c.bytes) + " bytes)\n");
-        written += c.bytes;
-        continue;
-      case CopyOutcome::Declined:
-        Err("skipped " + name + ": " + path + " exists (--force overwrites it)");
-        break;
-      case CopyOutcome::ReadFailed: Err(name + " not copied" + reason); break;
-      case CopyOutcome::SaveFailed: Err(name + " not saved" + reason); break;
-      case CopyOutcome::Cancelled: Err(name + " not copied: the save was cancelled" + reason); break;
-      case CopyOutcome::NothingToDo: Err(name + " not copied: nothing to copy" + reason); break;
-    }
-    status = 1;
+  if (report.Listed()) chosen = SelectEntries(s, a);
+  if (chosen) {
+    report.folder = a.outputFolder;
+    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
+      if (a.json) return;
+      if (f.result == FileResult::Written)
+        Out(WroteLine(f) + "\n");
+      else
+        Err(NotWrittenLine(f));
+    });
+    if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) Err(stopped);
   }
-  return status;
+  report.messages = w.Messages();
+  if (a.json) Out(ImageJson(report) + "\n");
+  if (!chosen) return 1;
+  return report.Count(FileResult::Written) == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 
 int Main(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string first = argv[1];
   if (first == "--help" || first == "-h") {
-    PrintHelp();
+    PrintHelp("");
     return 0;
   }
   if (first == "--version") {
     Out(std::string(kSelf) + " " + kVersion + "\n");
     return 0;
   }
-  if (first != "dir" && first != "copy") return Usage("unknown command " + first);
+  if (first == "help") {
+    if (argc > 3) return Usage("help takes one COMMAND");
+    const std::string command = argc == 3 ? argv[2] : "";
+    if (!command.empty() && !IsCommand(command)) return Usage("unknown command " + command);
+    PrintHelp(command);
+    return 0;
+  }
+  if (!IsCommand(first)) return Usage("unknown command " + first);
   int status = 0;
   std::optional<Arguments> a = ParseArguments(argc, argv, status);
   if (!a) return status;
-  return a->command == "dir" ? Dir(*a) : Copy(*a);
+  if (a->command == "dir") return Dir(*a);
+  if (a->command == "copy") return Copy(*a);
+  return Extract(*a);
 }
 
 }  // namespace
@@ -151,6 +136,13 @@ int Main(int argc, char** argv) {
 }  // namespace vorlip::cli
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // extract loads image after image: the freed buffers stay with the
+  // process for the next one instead of going back to the system and being
+  // faulted in again, page by page.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+#endif
   int status;
   try {
     status = vorlip::cli::Main(argc, argv);

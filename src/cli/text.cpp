@@ -1,5 +1,7 @@
 #include "cli/text.h"
 
+#include <string_view>
+
 #include "state/latin1.h"
 
 namespace vorlip::cli {
@@ -8,7 +10,57 @@ namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// Length of the well-formed UTF-8 sequence at `at`, or 0.
+std::size_t SequenceLength(const std::string& s, std::size_t at) {
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || at + n > s.size()) return 0;
+  unsigned long code = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char t = static_cast<unsigned char>(s[at + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (t & 0x3F);
+  }
+  static constexpr unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Each character of `bytes` or, where they are not UTF-8, each byte.
+template <class Emit>
+void ForEachCharacter(const std::string& bytes, Emit emit) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t n = SequenceLength(bytes, i);
+    emit(n ? std::string_view(bytes).substr(i, n) : std::string_view(), n != 0);
+    i += n ? n : 1;
+  }
+}
+
 }  // namespace
+
+std::string PrintableFromUtf8(const std::string& bytes) {
+  std::string out;
+  ForEachCharacter(bytes, [&](std::string_view c, bool valid) {
+    const bool control = valid && (c.size() == 1 ? IsControl(static_cast<unsigned char>(c[0]))
+                                                 : c.size() == 2 && c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0);
+    if (!valid || control)
+      out += '?';
+    else
+      out += c;
+  });
+  return out;
+}
+
+std::string ValidUtf8(const std::string& bytes) {
+  std::string out;
+  ForEachCharacter(bytes, [&](std::string_view c, bool valid) {
+    if (valid)
+      out += c;
+    else
+      out += "\xEF\xBF\xBD";
+  });
+  return out;
+}
 
 std::string Utf8FromLatin1(const std::string& latin1) {
   std::string out;
@@ -21,36 +73,6 @@ std::string PrintableFromLatin1(const std::string& latin1) {
   std::string out;
   out.reserve(latin1.size() + latin1.size() / 2);
   for (unsigned char c : latin1) AppendLatin1AsUtf8(out, IsControl(c) ? '?' : c);
-  return out;
-}
-
-std::string PrintableFromUtf8(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t k = 0; k < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[k]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    bool valid = length > 0 && k + length <= utf8.size();
-    for (std::size_t i = 1; valid && i < length; ++i) {
-      const unsigned char c = static_cast<unsigned char>(utf8[k + i]);
-      valid = (c & 0xC0) == 0x80;
-      code = (code << 6) | (c & 0x3F);
-    }
-    // Overlong forms and surrogates are no characters either.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    if (!valid) {
-      out += '?';
-      ++k;
-      continue;
-    }
-    if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-      out += '?';
-    else
-      out.append(utf8, k, length);
-    k += length;
-  }
   return out;
 }
 

@@ -13,9 +13,13 @@ std::string Utf8FromLatin1(const std::string& latin1);
 // terminal.
 std::string PrintableFromLatin1(const std::string& latin1);
 
-// UTF-8 text (a path) under the same rule: control characters and bytes
-// that are not UTF-8 become "?".
-std::string PrintableFromUtf8(const std::string& utf8);
+// A path or a name of this machine (UTF-8, or any bytes) made safe to print
+// in the same way: control characters (C0, DEL, C1) and bytes that are not
+// UTF-8 become "?".
+std::string PrintableFromUtf8(const std::string& bytes);
+
+// Any bytes as valid UTF-8 for JSON: bytes that are not UTF-8 become U+FFFD.
+std::string ValidUtf8(const std::string& bytes);
 
 // Appends `utf8` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, const std::string& utf8);

@@ -1,5 +1,6 @@
 #pragma once
 // The two user commands and where each ends on a run-time failure.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,24 @@ struct CopyResult {
   CopyOutcome outcome = CopyOutcome::NothingToDo;
   std::string error;
   std::string path;  // the file written or declined
-  long long bytes = 0;
+  long long bytes = 0;     // the bytes written (or that would have been)
+  long long gathered = 0;  // the bytes the extraction gathered, whole sectors
+  std::optional<long long> size;  // the entry's exact size, when measured
 };
 
 // "Copy File to PC Folder".
 CopyResult CopyCommand(State& s, Window& w);
+
+// What the command line asks of a copy beyond the window's.
+struct CopyOptions {
+  bool exact = false;                   // cut the file at the entry's exact size
+  std::optional<std::string> saveName;  // the file's name in the folder, instead of the entry's own
+};
+
+// The same Copy command, measuring the entry's exact size after the
+// extraction, and cutting the file there when asked; the file is never
+// longer than what was gathered.
+CopyResult CopyCommand(State& s, Window& w, const CopyOptions& options);
 
 // Loads the open file, identifies it, scans its geometry, locates the
 // directory and lists it.  Raises RunTimeFailure where the analysis fails.

@@ -6,8 +6,15 @@
 
 namespace vorlip {
 
-CopyResult CopyCommand(State& s, Window& w) {
+namespace {
+
+CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
   CopyResult result;
+  auto ended = [&result](CopyOutcome outcome, std::string error) {
+    result.outcome = outcome;
+    result.error = std::move(error);
+    return result;
+  };
   if (s.openflag == 0 || s.List1.ListIndex < 0) return result;
   try {
     s.secnum = s.List1.ItemData(s.List1.ListIndex);
@@ -17,20 +24,31 @@ CopyResult CopyCommand(State& s, Window& w) {
     } catch (const RunTimeFailure& failure) {
       // Nothing half-read is ever saved.
       w.ShowMessage(messages::CopyReadFailed());
-      return {CopyOutcome::ReadFailed, failure.what(), "", 0};
+      return ended(CopyOutcome::ReadFailed, failure.what());
+    }
+
+    result.gathered = static_cast<long long>(s.fpb);
+    if (options) {
+      // Read once the extraction is over: the lookup moves the locator fields.
+      const int32 sector = s.List1.ItemData(s.List1.ListIndex), slot = s.List2.ItemData(s.List1.ListIndex);
+      if (std::optional<EntryFacts> facts = ListedEntryFacts(s, sector, slot)) result.size = facts->size;
+      if (options->exact && result.size && *result.size < s.fpb) s.fpb = static_cast<double>(*result.size);
     }
 
     std::optional<std::string> chosen = w.ShowSaveDialog({kSaveFilter, 2, s.Copyfilename});
-    if (!chosen) return {CopyOutcome::Cancelled, "", "", 0};
+    if (!chosen) return ended(CopyOutcome::Cancelled, "");
     s.Filename = s.Copyfilename;
-    // The file always takes the entry's own name, in the folder the dialog confirmed.
-    std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / SafeFileName(s.Filename);
+    // The file takes the entry's own name (or the one the command line chose),
+    // in the folder the dialog confirmed.
+    const std::string name = options && options->saveName ? *options->saveName : SafeFileName(s.Filename);
+    std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / name;
     result.path = target.string();
     result.bytes = static_cast<long long>(s.fpb);
     std::error_code ec;
     if (!s.imagepath.empty() && std::filesystem::equivalent(target, s.imagepath, ec)) {
       w.ShowMessage(messages::SaveFailed());
-      return {CopyOutcome::SaveFailed, "the disk image itself is never replaced", result.path, 0};
+      result.bytes = 0;
+      return ended(CopyOutcome::SaveFailed, "the disk image itself is never replaced");
     }
     SaveResult saved = SaveAsFile(s, w, target);
     switch (saved.outcome) {
@@ -42,9 +60,17 @@ CopyResult CopyCommand(State& s, Window& w) {
         break;
     }
   } catch (const RunTimeFailure& failure) {
-    return {CopyOutcome::NothingToDo, failure.what(), "", 0};
+    result.path.clear();
+    result.bytes = 0;
+    return ended(CopyOutcome::NothingToDo, failure.what());
   }
   return result;
 }
+
+}  // namespace
+
+CopyResult CopyCommand(State& s, Window& w) { return RunCopy(s, w, nullptr); }
+
+CopyResult CopyCommand(State& s, Window& w, const CopyOptions& options) { return RunCopy(s, w, &options); }
 
 }  // namespace vorlip

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -41,11 +42,19 @@ long ProcessId() {
 #endif
 }
 
+// The command line writes the files of several images at once, from
+// threads of its own: the state shared by every save is guarded.
+std::mutex shared;
+
 fs::path TemporaryBeside(const fs::path& target) {
   static std::mt19937_64 random{std::random_device{}()};
+  unsigned long long number;
+  {
+    std::lock_guard<std::mutex> lock(shared);
+    number = random();
+  }
   char tail[64];
-  std::snprintf(tail, sizeof tail, "%s%ld-%016llx%s", kMark, ProcessId(),
-                static_cast<unsigned long long>(random()), kEnd);
+  std::snprintf(tail, sizeof tail, "%s%ld-%016llx%s", kMark, ProcessId(), number, kEnd);
   return target.parent_path() / ("." + target.filename().string() + tail);
 }
 
@@ -81,7 +90,10 @@ bool StillRunning(long pid) {
 void RemoveStaleTemporaries(const fs::path& folder) {
   static std::set<fs::path> cleaned;
   std::error_code ec;
-  if (!cleaned.insert(fs::absolute(folder, ec).lexically_normal()).second) return;
+  {
+    std::lock_guard<std::mutex> lock(shared);
+    if (!cleaned.insert(fs::absolute(folder, ec).lexically_normal()).second) return;
+  }
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::optional<long> owner = TemporaryOwner(it->path().filename().string());
     if (!owner || *owner == ProcessId() || StillRunning(*owner)) continue;

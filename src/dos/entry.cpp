@@ -29,19 +29,19 @@ int StoredRecordCount(const ByteBuffer& b, double entry) {
   return b.at(entry + kEntryRecords) + 256 * high;
 }
 
-std::optional<int> ListedRecordCount(State& s, std::int32_t sector, std::int32_t slot) {
+std::optional<EntryFacts> ListedEntryFacts(State& s, std::int32_t sector, std::int32_t slot) {
   // The count is shown as stored, above 32767 too.  The extraction holds it
   // in a 16-bit field and fails on such a count, so an entry can be listed
   // with a count that cannot be copied; the listing reports the disk as it
   // is, the copy refuses it.
   try {
-    if (s.dir48flag == 1) return ReadLayout48Entry(s, nullptr, sector, slot).WholeSectors();
+    if (s.dir48flag == 1) return Layout48Facts(s, sector, slot);
     SplitLogicalSector(s, Checked16(sector));
     FindSectorQuietly(s);
     if (!SearchAnswer(s).found) return std::nullopt;
     const double entry = s.fpa + static_cast<double>(kEntrySize) * slot;
     s.diskbuf.range(entry, kEntrySize);  // the whole entry must lie inside the image
-    return StoredRecordCount(s.diskbuf, entry);
+    return DecodeEntryFacts(s.diskbuf, entry);
   } catch (const RunTimeFailure&) {
     return std::nullopt;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/entry.h"
 #include "state/state.h"
 #include "state/window.h"
 
@@ -75,6 +76,11 @@ void LocateLayout48Sector(State& s, Window* w, int track, int number);
 // The entry in slot `slot` of the entry sector whose logical number is
 // `sector` (as List1 and List2 hold them).
 Layout48Entry ReadLayout48Entry(State& s, Window* w, wide sector, wide slot);
+
+// What the entry in slot `slot` of entry sector `sector` says of its file:
+// the exact size is its full sectors x 256 + the end-of-file byte, the
+// record count the sectors it occupies.
+EntryFacts Layout48Facts(State& s, wide sector, wide slot);
 
 // Fills List1 and List2 with the in-use entries; false when an entry sector
 // cannot be read (the listing then stops there).

@@ -23,6 +23,18 @@ Layout48Entry DecodeLayout48Entry(const std::uint8_t* entry) {
   return e;
 }
 
+EntryFacts Layout48Facts(State& s, wide sector, wide slot) {
+  const Layout48Entry e = ReadLayout48Entry(s, nullptr, sector, slot);
+  EntryFacts f;
+  f.fileName = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
+  f.records = e.WholeSectors();
+  f.size = 256LL * e.fullSectors + e.endOfFile;
+  f.system = e.System();
+  f.invisible = e.Invisible();
+  f.protection = e.Protection();
+  return f;
+}
+
 int Layout48NameHash(const std::uint8_t* entry) {
   int h = 0;
   for (int i = 5; i <= 15; ++i) {

@@ -56,6 +56,36 @@ Bytes AwkwardJv1() {
   return ToJv1(disk);
 }
 
+Bytes SizesJv1() {
+  Disk disk = Jv1Disk();
+  auto entry = [](const std::string& name, int records, std::uint8_t endOfFile, int track, std::uint8_t status) {
+    DirEntry e = Entry(name, "DAT", records, {static_cast<std::uint8_t>(track), 0x00, 0xFF});
+    e.endOfFile = endOfFile;
+    e.status = status;
+    return e;
+  };
+  PutEntry(disk, 172, 0, entry("FULL", 3, 0, 5, 0x10));
+  PutEntry(disk, 172, 1, entry("PART", 3, 100, 7, 0x5D));
+  PutEntry(disk, 172, 2, entry("NONE", 0, 50, 6, 0x10));
+  PutEntry(disk, 173, 0, entry("CUT", 8, 10, 25, 0x10));
+  return ToJv1(disk);
+}
+
+Bytes CollisionJv1() {
+  Disk disk = Jv1Disk();
+  PutEntry(disk, 172, 0, Entry("DUP", "TXT", 1, {0x07, 0x00, 0xFF}));
+  PutEntry(disk, 172, 1, Entry("DUP", "TXT", 2, {0x08, 0x00, 0xFF}));
+  PutEntry(disk, 172, 2, Entry("dup", "txt", 3, {0x09, 0x00, 0xFF}));
+  return ToJv1(disk);
+}
+
+Bytes BadTrackDmk() {
+  Bytes bytes = ToDmk(PatternedDisk(DiskShape{}));
+  // Header, track 0's record, then the first ID of track 1 at 128 + 4: its track byte.
+  bytes.at(16 + 6400 + 128 + 4 + 1) = 254;
+  return bytes;
+}
+
 Bytes SharedDataJv3(int entries) {
   if (entries < 0 || entries > 128) throw std::invalid_argument("sixteen directory sectors hold 128 entries");
   Disk disk = PatternedDisk(DiskShape{.tracks = 24, .sectorsPerSide = 18, .doubleDensity = true});

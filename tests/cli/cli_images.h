@@ -41,6 +41,22 @@ Bytes NoThirdSectorJv3();
 // track 0, two entries.
 Bytes NewdosDmk();
 
+// JV1 whose entries show every way of giving a size, in list order:
+//   0 CUT/DAT    records 8, end-of-file byte 10, one granule (5 sectors, 250-254): the entry says more than its extents hold
+//   1 FULL/DAT   records 3, end-of-file byte 0 (768 bytes), sectors 50-52
+//   2 NONE/DAT   records 0, end-of-file byte 50, sectors 60-64: no bytes
+//   3 PART/DAT   records 3, end-of-file byte 100 (612 bytes), sectors 70-72, status 0x5D (system, invisible, protection 5)
+Bytes SizesJv1();
+
+// JV1 whose entries make one save name three times, in list order:
+//   0 DUP/TXT  records 1, sector 70
+//   1 DUP/TXT  records 2, sectors 80-81
+//   2 dup/txt  records 3, sectors 90-92
+Bytes CollisionJv1();
+
+// DMK whose track 1 records the track number 254 in its first sector ID.
+Bytes BadTrackDmk();
+
 // DMK, 80 tracks, two sides, 18 double-density sectors per side, with
 // `files` entries (up to 128) of 18 sectors each.
 Bytes ManyFilesDmk(int files);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "cli_images.h"
 #include "commands/commands.h"
 #include "run_cli.h"
@@ -21,33 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vorlip-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Image(const Bytes& bytes, const std::string& name = "disk.dsk") {
-    WriteFile((dir_ / name).string(), bytes);
-    return name;
-  }
-  CliRun Run(const std::vector<std::string>& args) { return RunCli(args, dir_); }
-
-  // Every path below the test folder, relative to it.
-  std::set<std::string> Tree() const {
-    std::set<std::string> paths;
-    for (const auto& e : fs::recursive_directory_iterator(dir_)) paths.insert(fs::relative(e.path(), dir_).string());
-    return paths;
-  }
-
-  fs::path dir_;
-};
-
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 // ---------------------------------------------------------------- dir
@@ -58,10 +32,10 @@ TEST_F(Cli, DirPrintsTypeSummaryAndOneRowPerEntry) {
   EXPECT_EQ(r.out,
             "JV1\n"
             " 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\n"
-            "Index  Name          Sector  Slot  Records\n"
-            "    0  EMPTY/           173     5        0\n"
-            "    1  FILE/DAT         172     0        3\n"
-            "    2  PROG/BAS         172     2       10\n");
+            "Index  Name          Sector  Slot  Records      Size  Attr\n"
+            "    0  EMPTY/           173     5        0         0  --0\n"
+            "    1  FILE/DAT         172     0        3       768  --0\n"
+            "    2  PROG/BAS         172     2       10      2560  --0\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -73,11 +47,12 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
             "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
-            "\"records\": 0}, "
+            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
-            "\"records\": 3}, "
+            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
-            "\"records\": 10}], \"reading\": \"standard\", "
+            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0}], "
+            "\"reading\": \"standard\", "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
 
@@ -88,15 +63,18 @@ TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
   CliRun j = Run({"dir", "--json", image});
   EXPECT_EQ(j.status, 0);
   EXPECT_NE(j.out.find("\"newdos80\": false, \"entry_size\": 48, \"entries\": ["), std::string::npos) << j.out;
-  EXPECT_NE(j.out.find("\"name\": \"TEXT/TXT\", \"sector\": 308, \"slot\": 1, \"records\": 3}"), std::string::npos)
+  EXPECT_NE(j.out.find("\"name\": \"TEXT/TXT\", \"sector\": 308, \"slot\": 1, \"records\": 3, \"size\": 529, "),
+            std::string::npos)
       << j.out;
-  EXPECT_NE(j.out.find("\"name\": \"PROG/CMD\", \"sector\": 308, \"slot\": 0, \"records\": 5}"), std::string::npos)
+  EXPECT_NE(j.out.find("\"name\": \"PROG/CMD\", \"sector\": 308, \"slot\": 0, \"records\": 5, \"size\": 1280, "),
+            std::string::npos)
       << j.out;
 
   CliRun plain = Run({"dir", image});
   EXPECT_NE(plain.out.find(" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3\n"), std::string::npos)
       << plain.out;
-  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39      9828  --0\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("    4  SYSTEM/SYS       309     0        1       256  S-5\n"), std::string::npos) << plain.out;
 }
 
 // A DMK file of another tool: the reading that listed it, what its rules
@@ -142,9 +120,9 @@ TEST_F(Cli, DirShowsWhatTheWindowDraws) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "DMK\n" + window.Printed()[0] +
                        "\nNewdos/80\n"
-                       "Index  Name          Sector  Slot  Records\n"
-                       "    0  NOTES/TXT        615     6        7\n"
-                       "    1  SYS/CMD          614     0        4\n");
+                       "Index  Name          Sector  Slot  Records      Size  Attr\n"
+                       "    0  NOTES/TXT        615     6        7      1792  --0\n"
+                       "    1  SYS/CMD          614     0        4      1024  --0\n");
 
   CliRun j = Run({"dir", "--json", image});
   EXPECT_NE(j.out.find("\"summary\": \"" + window.Printed()[0] + "\", \"newdos80\": true,"), std::string::npos)
@@ -214,13 +192,12 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
        "vorlip-cli: disk.dsk: not opened: No such file or directory\n"},
       {"too short", Bytes{0x00},
        "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
-       1, "vorlip-cli: disk.dsk: the analysis ended without a listing: read past the end of diskbuf at offset 2\n"},
+       1, "vorlip-cli: disk.dsk: not listed: not a disk image: too short for any header\n"},
       {"no third sector", NoThirdSectorJv3(),
        "\"messages\": [], \"outcome\": \"silent_end\", "
        "\"error\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\"}\n",
        1,
-       "vorlip-cli: disk.dsk: the analysis ended without a listing: no sector 2 on track 0, side 0, for the "
-       "Newdos/80 marker\n"},
+       "vorlip-cli: disk.dsk: not listed: no sector 2 on track 0, side 0, for the Newdos/80 marker\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,8 +228,8 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
 TEST_F(Cli, PartialListingShowsTheEntriesBeforeTheStop) {
   CliRun r = Run({"dir", Image(PartialJv3())});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1\n"
-                       "    1  TWO/DAT          173     4        1\n"),
+  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1       256  --0\n"
+                       "    1  TWO/DAT          173     4        1       256  --0\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("THREE"), std::string::npos);
@@ -357,7 +334,7 @@ TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
   bytes[172 * 256 + 21] = 0x9C;
   const std::string image = Image(bytes);
   CliRun dir = Run({"dir", image});
-  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000\n"), std::string::npos) << dir.out;
+  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000  10240000  --0\n"), std::string::npos) << dir.out;
   CliRun copy = Run({"copy", image, "FILE/DAT"});
   EXPECT_EQ(copy.status, 1);
   EXPECT_NE(copy.err.find("FILE/DAT not copied: record count beyond 32767"), std::string::npos) << copy.err;
@@ -429,7 +406,7 @@ TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
   const std::string image = Image(cut);
   CliRun listed = Run({"dir", image});
   EXPECT_EQ(listed.status, 1);
-  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3       768  --0\n"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.err.rfind("vorlip-cli: disk.dsk: the listing ended early: ", 0), 0u) << listed.err;
 
   CliRun r = Run({"copy", image, "0"});
@@ -468,7 +445,14 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"copy", image, "--all", "1"},
       {"copy", "--all"},
       {"copy", image, "--all", "-o"},
-      {"copy", "--json", image, "--all"},
+      {"copy", "-r", image, "--all"},
+      {"dir", "-o", "out", image},
+      {"extract", "--all", image},
+      {"extract", "-o"},
+      {"extract", "--output="},
+      {"extract", "--json"},
+      {"help", "list"},
+      {"help", "dir", "copy"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -485,17 +469,29 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"copy", "--help"}, {"dir", "x", "--help"}}) {
+  const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...\n"
+                          "       vorlip-cli help [COMMAND] | --help | --version\n";
+  const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n\n";
+  const std::string copy =
+      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n\n";
+  const std::string extract =
+      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...\n\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--help"}, all},       {{"-h"}, all},           {{"help"}, all},
+      {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},
+      {{"copy", "--help"}, copy}, {{"help", "copy"}, copy},
+      {{"extract", "-h"}, extract}, {{"help", "extract"}, extract}, {{"extract", "a.dsk", "--help", "b.dsk"}, extract},
+  };
+  for (const auto& [args, start] : cases) {
+    SCOPED_TRACE(args.back());
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: vorlip-cli dir [--json] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
-                          "       vorlip-cli --help | --version\n",
-                          0),
-              0u)
-        << r.out;
+    EXPECT_EQ(r.out.rfind(start, 0), 0u) << r.out;
     EXPECT_EQ(r.err, "");
   }
+  EXPECT_EQ(Tree(), std::set<std::string>{}) << "help copies nothing";
   CliRun v = Run({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, std::string("vorlip-cli ") + kVersion + "\n");

@@ -1,10 +1,14 @@
 #include "run_cli.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,34 +26,83 @@ std::string Slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+constexpr auto kLimit = std::chrono::seconds(60);
+
+std::vector<char*> Argv(std::vector<std::string>& argv) {
+  std::vector<char*> raw;
+  for (auto& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  return raw;
+}
+
+// Waits for `pid`, killing it once the limit has passed.
+int Wait(pid_t pid, std::chrono::steady_clock::time_point start) {
+  int wstatus = 0;
+  for (;;) {
+    pid_t got = waitpid(pid, &wstatus, WNOHANG);
+    if (got == pid) break;
+    if (got < 0) throw std::runtime_error("lost vorlip-cli");
+    if (std::chrono::steady_clock::now() - start > kLimit) kill(pid, SIGKILL);
+    usleep(1000);
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 }  // namespace
+
+CliRun RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& workdir) {
+  std::vector<std::string> argv{VORLIP_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw = Argv(argv);
+  const auto start = std::chrono::steady_clock::now();
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) throw std::runtime_error("no pseudo-terminal");
+  if (pid == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(126);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  CliRun run;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() - start < kLimit) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the child closed the terminal (EIO)
+    run.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  run.status = Wait(pid, start);
+  close(master);
+  return run;
+}
 
 CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   const fs::path capture = fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()));
   fs::create_directories(capture);
   const std::string outPath = (capture / "out").string(), errPath = (capture / "err").string();
+  // An empty file of its own as standard input, not /dev/null: a test that
+  // watches /dev/null for opens may run beside these.
+  const std::string inPath = (capture / "in").string();
 
   std::vector<std::string> argv{VORLIP_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> raw;
-  for (auto& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
+  std::vector<char*> raw = Argv(argv);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
   pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
   int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start vorlip-cli");
 
-  int wstatus = 0;
-  if (waitpid(pid, &wstatus, 0) != pid) throw std::runtime_error("lost vorlip-cli");
   CliRun run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.status = Wait(pid, start);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   fs::remove_all(capture);

@@ -12,7 +12,12 @@ struct CliRun {
   std::string err;
 };
 
-// Runs vorlip-cli with `args` in the folder `workdir`.
+// Runs vorlip-cli with `args` in the folder `workdir`; a run that takes
+// longer than a minute is killed.
 CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workdir);
+
+// The same on a pseudo-terminal: standard output and standard error both
+// go to it and come back together in `out`.
+CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workdir);
 
 }  // namespace vorlip::testing

@@ -1,0 +1,244 @@
+// `extract IMAGE...`: for each image, the Open command, then the Copy
+// command for every listed entry into DIR/STEM/ (STEM the image's file name
+// without its extension, made safe, numbered when an earlier image of the
+// run took it); one result line per image, in the order of the images, and
+// a total.  Several images are worked on at once, each with its own state
+// record and window.  On a terminal a progress line on standard error
+// overwrites itself.
+#include "cli/extract.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "cli/console_window.h"
+#include "cli/image_copy.h"
+#include "cli/name_claims.h"
+#include "cli/print.h"
+#include "cli/text.h"
+#include "commands/commands.h"
+
+namespace vorlip::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Input {
+  std::string path;
+  std::string refusal;  // why it is not taken as an image, or empty
+};
+
+bool HasImageExtension(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".dsk" || ext == ".dmk" || ext == ".jv1" || ext == ".jv3";
+}
+
+std::vector<Input> Inputs(const Arguments& a) {
+  std::vector<Input> inputs;
+  for (const std::string& operand : a.operands) {
+    std::error_code ec;
+    if (!fs::is_directory(operand, ec)) {
+      inputs.push_back({operand, ""});
+      continue;
+    }
+    if (!a.recursive) {
+      inputs.push_back({operand, "it is a folder (-r takes the images under it)"});
+      continue;
+    }
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator it(operand, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec) && HasImageExtension(it->path())) found.push_back(it->path().string());
+    }
+    if (ec) inputs.push_back({operand, "cannot read the folder: " + ec.message()});
+    std::sort(found.begin(), found.end());
+    for (std::string& f : found) inputs.push_back({std::move(f), ""});
+  }
+  return inputs;
+}
+
+// The image's file name without its extension, as a folder name that stays
+// inside DIR.
+std::string SafeStem(const std::string& image) {
+  std::string stem = fs::path(image).stem().string();
+  for (char& c : stem) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  if (stem.empty() || stem == "." || stem == "..") stem = "_";
+  return stem;
+}
+
+// The progress line: "[12/480] name.dsk" on standard error, rewritten in
+// place; only when standard error is a terminal and there is more than one
+// image.
+class Progress {
+ public:
+  explicit Progress(std::size_t total) : total_(total), on_(total > 1 && ::isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { Clear(); }
+
+  void Show(std::size_t n, const std::string& image) {
+    if (!on_) return;
+    std::string line = "\r[" + std::to_string(n) + "/" + std::to_string(total_) + "] " +
+                       PrintableFromUtf8(fs::path(image).filename().string()) + "\033[K";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  // Wipes the line before anything else is printed.
+  void Clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  std::size_t total_;
+  bool on_;
+  bool shown_ = false;
+};
+
+std::string ImageLine(const ImageReport& r) {
+  const std::string image = PrintableFromUtf8(r.image);
+  if (!r.Listed()) return image + ": " + OpenVerdict(r.open, r.listed) + ": " + r.reason;
+  std::string line = image + ": listed " + std::to_string(r.listed);
+  if (!r.ListedFully()) line += " (" + OpenVerdict(r.open, r.listed) + ": " + r.reason + ")";
+  line += ", wrote " + std::to_string(r.Count(FileResult::Written)) + ", skipped " +
+          std::to_string(r.Count(FileResult::Skipped)) + ", failed " + std::to_string(r.Count(FileResult::Failed));
+  if (!r.folder.empty()) line += ", into " + PrintableFromUtf8(r.folder);
+  return line;
+}
+
+// One image, start to end, with what it has to say on standard error kept
+// for the thread that prints.
+struct Job {
+  const Input* input = nullptr;
+  std::string folder;  // DIR/STEM, settled in the order of the images
+  ImageReport report;
+  std::vector<std::string> problems;
+};
+
+void RunImage(const Arguments& a, Job& job) {
+  const Input& in = *job.input;
+  ImageReport& report = job.report;
+  report.image = in.path;
+  if (!in.refusal.empty()) {
+    report.open.outcome = OpenOutcome::OpenError;
+    report.reason = in.refusal;
+    return;
+  }
+  try {
+    ConsoleWindow w(in.path, job.folder, a.force, false);
+    State s;
+    report.open = OpenCommand(s, w);
+    report.reason = OpenReason(s, in.path, report.open, w.Messages());
+    report.listed = s.List1.ListCount();
+    if (report.Listed() && report.listed > 0) {
+      report.folder = job.folder;
+      std::error_code ec;
+      fs::create_directory(job.folder, ec);
+      std::vector<int> all(static_cast<std::size_t>(report.listed));
+      for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
+      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
+        if (f.result != FileResult::Written) job.problems.push_back(NotWrittenLine(f));
+      });
+      if (std::string stopped = StoppedLine(report.files); !stopped.empty()) job.problems.push_back(stopped);
+    }
+    report.messages = w.Messages();
+  } catch (const std::exception& e) {
+    report.open.outcome = OpenOutcome::SilentEnd;
+    report.reason = std::string("stopped: ") + e.what();
+  }
+}
+
+// As many threads as the machine runs at once, at most 8 and at most one
+// per image: writing the files is the file system's work, and it takes
+// them side by side.
+unsigned Workers(std::size_t images) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, std::max<std::size_t>(images, 1)}));
+}
+
+}  // namespace
+
+int Extract(const Arguments& a) {
+  std::error_code ec;
+  fs::create_directories(a.outputFolder, ec);
+  if (!fs::is_directory(a.outputFolder, ec)) {
+    Err(PrintableFromUtf8(a.outputFolder) + " is not a folder and cannot be made one; nothing extracted");
+    return 1;
+  }
+  const std::vector<Input> inputs = Inputs(a);
+  std::vector<Job> jobs(inputs.size());
+  NameClaims folders;
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
+    jobs[n].input = &inputs[n];
+    if (inputs[n].refusal.empty())
+      jobs[n].folder = (fs::path(a.outputFolder) / folders.Claim(SafeStem(inputs[n].path), false)).string();
+  }
+
+  // Workers take the images in turn; this thread reports them in order.
+  std::mutex lock;
+  std::condition_variable finished;
+  std::vector<char> done(inputs.size(), 0);
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned k = 0; k < Workers(inputs.size()); ++k) {
+    workers.emplace_back([&] {
+      for (std::size_t n; (n = next++) < jobs.size();) {
+        RunImage(a, jobs[n]);
+        std::lock_guard<std::mutex> guard(lock);
+        done[n] = 1;
+        finished.notify_all();
+      }
+    });
+  }
+
+  Progress progress(inputs.size());
+  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0;
+  for (std::size_t n = 0; n < jobs.size(); ++n) {
+    progress.Show(n + 1, inputs[n].path);
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      finished.wait(guard, [&] { return done[n] != 0; });
+    }
+    const ImageReport& report = jobs[n].report;
+    progress.Clear();
+    if (!a.json)
+      for (const std::string& problem : jobs[n].problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
+    Out((a.json ? ImageJson(report) : ImageLine(report)) + "\n");
+    if (report.ListedFully())
+      ++fully;
+    else if (report.Listed())
+      ++partly;
+    else
+      ++notListed;
+    written += report.Count(FileResult::Written);
+    skipped += report.Count(FileResult::Skipped);
+    failed += report.Count(FileResult::Failed);
+    jobs[n].report.files.clear();  // done with: keeps the memory of a long run small
+  }
+  for (std::thread& w : workers) w.join();
+  progress.Clear();
+  if (!a.json) {
+    const std::size_t images = inputs.size();
+    Out("total: " + std::to_string(images) + (images == 1 ? " image, " : " images, ") + std::to_string(fully) +
+        " listed fully, " + std::to_string(partly) + " in part, " + std::to_string(notListed) + " not listed; " +
+        std::to_string(written) + (written == 1 ? " file written, " : " files written, ") + std::to_string(skipped) +
+        " skipped, " + std::to_string(failed) + " failed\n");
+  }
+  return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 ? 0 : 1;
+}
+
+}  // namespace vorlip::cli

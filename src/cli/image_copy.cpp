@@ -1,0 +1,221 @@
+#include "cli/image_copy.h"
+
+#include "cli/name_claims.h"
+#include "cli/reasons.h"
+#include "cli/text.h"
+#include "commands/save_file.h"
+#include "dos/dos.h"
+#include "state/messages.h"
+
+namespace vorlip::cli {
+
+namespace {
+
+FileResult ResultOf(CopyOutcome o) {
+  switch (o) {
+    case CopyOutcome::Saved: return FileResult::Written;
+    case CopyOutcome::Declined: return FileResult::Skipped;
+    default: return FileResult::Failed;
+  }
+}
+
+std::string ReasonOf(const CopyResult& c) {
+  switch (c.outcome) {
+    case CopyOutcome::Saved: return "";
+    case CopyOutcome::Declined: return PrintableFromUtf8(c.path) + " exists (--force overwrites it)";
+    case CopyOutcome::ReadFailed: return CopyFailureReason(c.error);
+    case CopyOutcome::SaveFailed: return PrintableFromUtf8(c.error);
+    case CopyOutcome::Cancelled: return "the save was cancelled";
+    case CopyOutcome::NothingToDo: return "nothing to copy" + (c.error.empty() ? "" : ": " + c.error);
+  }
+  return c.error;
+}
+
+const char* ResultName(FileResult r) {
+  switch (r) {
+    case FileResult::Written: return "written";
+    case FileResult::Skipped: return "skipped";
+    case FileResult::Failed: return "failed";
+  }
+  return "failed";
+}
+
+const char* OutcomeName(OpenOutcome o) {
+  switch (o) {
+    case OpenOutcome::Listed: return "listed";
+    case OpenOutcome::PartialListing: return "partial_listing";
+    case OpenOutcome::Rejected: return "rejected";
+    case OpenOutcome::OpenError: return "open_error";
+    case OpenOutcome::SilentEnd: return "silent_end";
+    case OpenOutcome::Cancelled: return "cancelled";
+  }
+  return "silent_end";
+}
+
+void AppendText(std::string& out, const char* key, const std::string& utf8) {
+  out += ", \"";
+  out += key;
+  out += "\": ";
+  if (utf8.empty())
+    out += "null";
+  else
+    AppendJsonString(out, ValidUtf8(utf8));
+}
+
+void AppendNumber(std::string& out, const char* key, long long n) {
+  out += ", \"";
+  out += key;
+  out += "\": " + std::to_string(n);
+}
+
+}  // namespace
+
+int ImageReport::Count(FileResult r) const {
+  int n = 0;
+  for (const FileReport& f : files)
+    if (f.result == r) ++n;
+  return n;
+}
+
+std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
+                       const std::vector<Message>& messages) {
+  switch (r.outcome) {
+    case OpenOutcome::Listed: return "";
+    case OpenOutcome::PartialListing:
+      return "the listing stopped at a directory sector that is missing or has no directory mark";
+    case OpenOutcome::OpenError: return OpenFailureReason(image, r.error);
+    case OpenOutcome::SilentEnd: return AnalysisFailureReason(s, r.error.empty() ? "no reason given" : r.error);
+    case OpenOutcome::Cancelled: return "not opened";
+    case OpenOutcome::Rejected: break;
+  }
+  for (const Message& m : messages)
+    if (m == messages::RealDisk()) return "a DMK image of a real disk, which holds no disk data to read";
+  return "not a disk image: it has no header of JV1, JV3 or DMK";
+}
+
+std::string OpenVerdict(const OpenResult& r, int listed) {
+  switch (r.outcome) {
+    case OpenOutcome::OpenError:
+    case OpenOutcome::Cancelled: return "not opened";
+    case OpenOutcome::PartialListing: return "listed in part";
+    case OpenOutcome::SilentEnd: return listed > 0 ? "the listing ended early" : "not listed";
+    default: return "not listed";
+  }
+}
+
+std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
+                                    bool limited, const std::function<void(const FileReport&)>& done) {
+  // Every save name is settled before the first copy: the first entry of a
+  // name keeps it, later ones are numbered.
+  std::vector<FileReport> files(chosen.size());
+  NameClaims claims;
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    FileReport& f = files[k];
+    f.index = chosen[k];
+    f.name = ShownName(s.List1.Text(f.index));
+    std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(f.index), s.List2.ItemData(f.index));
+    if (!facts) continue;  // the copy fails and says why
+    const std::string own = SafeFileName(facts->fileName);
+    f.saveName = claims.Claim(own, true);
+    if (f.saveName != own) f.renamedFrom = own;
+  }
+  const long long limit = kOutputPerImageByte * s.fileend;
+  long long written = 0;
+  for (FileReport& f : files) {
+    if (limited && written > limit) {
+      f.stopped = true;
+      f.reason = "the copies wrote " + std::to_string(written) + " bytes, more than " +
+                 std::to_string(kOutputPerImageByte) + " times the image's " + std::to_string(s.fileend) +
+                 " (--no-output-limit lifts this limit)";
+      continue;
+    }
+    s.List1.ListIndex = f.index;
+    CopyOptions options;
+    options.exact = exact;
+    if (!f.saveName.empty()) options.saveName = f.saveName;
+    f.copy = CopyCommand(s, w, options);
+    f.result = ResultOf(f.copy.outcome);
+    f.reason = ReasonOf(f.copy);
+    if (f.result == FileResult::Written) written += f.copy.bytes;
+    if (done) done(f);
+  }
+  return files;
+}
+
+std::string StoppedLine(const std::vector<FileReport>& files) {
+  int stopped = 0;
+  const FileReport* first = nullptr;
+  for (const FileReport& f : files)
+    if (f.stopped && ++stopped == 1) first = &f;
+  if (!first) return "";
+  return "stopped before " + std::to_string(stopped) + " more entries: " + first->reason;
+}
+
+std::string WroteLine(const FileReport& f) {
+  std::string line = "wrote " + PrintableFromUtf8(f.copy.path) + " (" + std::to_string(f.copy.bytes) + " bytes";
+  if (!f.renamedFrom.empty())
+    line += "; renamed: an earlier entry is saved as " + PrintableFromUtf8(f.renamedFrom);
+  if (f.copy.size && f.copy.gathered < *f.copy.size) {
+    line += "; the entry gives " + std::to_string(*f.copy.size) + " bytes, its sectors hold only " +
+            std::to_string(f.copy.gathered);
+  }
+  return line + ")";
+}
+
+std::string NotWrittenLine(const FileReport& f) {
+  const std::string name = PrintableFromLatin1(f.name);
+  switch (f.copy.outcome) {
+    case CopyOutcome::Declined: return "skipped " + name + ": " + f.reason;
+    case CopyOutcome::SaveFailed: return name + " not saved: " + f.reason;
+    default: return name + " not copied: " + f.reason;
+  }
+}
+
+std::string ImageJson(const ImageReport& r) {
+  std::string out = "{\"image\": ";
+  AppendJsonString(out, ValidUtf8(r.image));
+  AppendText(out, "folder", r.folder);
+  out += ", \"outcome\": \"";
+  out += OutcomeName(r.open.outcome);
+  out += "\"";
+  const bool withError = r.open.outcome == OpenOutcome::SilentEnd || r.open.outcome == OpenOutcome::OpenError;
+  AppendText(out, "error", withError ? r.open.error : "");
+  AppendText(out, "reason", r.reason);
+  out += ", \"messages\": [";
+  for (std::size_t i = 0; i < r.messages.size(); ++i) {
+    out += i ? ", {\"title\": " : "{\"title\": ";
+    AppendJsonString(out, Utf8FromLatin1(r.messages[i].title));
+    out += ", \"text\": ";
+    AppendJsonString(out, Utf8FromLatin1(r.messages[i].text));
+    out += "}";
+  }
+  out += "]";
+  AppendNumber(out, "listed", r.listed);
+  AppendNumber(out, "written", r.Count(FileResult::Written));
+  AppendNumber(out, "skipped", r.Count(FileResult::Skipped));
+  AppendNumber(out, "failed", r.Count(FileResult::Failed));
+  out += ", \"files\": [";
+  for (std::size_t i = 0; i < r.files.size(); ++i) {
+    const FileReport& f = r.files[i];
+    out += i ? ", " : "";
+    out += "{\"index\": " + std::to_string(f.index) + ", \"name\": ";
+    AppendJsonString(out, Utf8FromLatin1(f.name));
+    AppendText(out, "save_name", f.saveName);
+    AppendText(out, "path", f.copy.path);
+    out += ", \"result\": \"";
+    out += ResultName(f.result);
+    out += "\"";
+    AppendNumber(out, "bytes", f.result == FileResult::Written ? f.copy.bytes : 0);
+    out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
+    AppendNumber(out, "gathered", f.copy.gathered);
+    AppendText(out, "renamed_from", f.renamedFrom);
+    out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
+    AppendText(out, "reason", f.reason);
+    AppendText(out, "error", f.result == FileResult::Failed ? f.copy.error : "");
+    out += "}";
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace vorlip::cli

@@ -1,0 +1,82 @@
+#pragma once
+// Copying the chosen entries of one open image into a folder, as `copy` and
+// `extract` do it: save names unique within the image, the exact size when
+// asked, and one report per entry and per image.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/console_window.h"
+#include "commands/commands.h"
+#include "state/state.h"
+
+namespace vorlip::cli {
+
+enum class FileResult { Written, Skipped, Failed };
+
+// The copies of one image stop once they have written more than this many
+// times the image's size: entries that share their data could otherwise
+// fill a disk.
+inline constexpr long long kOutputPerImageByte = 64;
+
+struct FileReport {
+  int index = 0;
+  std::string name;         // as the window shows it (NAME/EXT), Latin-1
+  std::string saveName;     // the file's name in the folder
+  std::string renamedFrom;  // the entry's own save name, when another entry of the image took it first
+  CopyResult copy;
+  FileResult result = FileResult::Failed;
+  std::string reason;       // skipped or failed: why, in plain words
+  bool stopped = false;     // not tried: the image's copies had passed the output limit
+};
+
+struct ImageReport {
+  std::string image;   // as given
+  std::string folder;  // where its files went; empty when nothing was copied
+  OpenResult open;
+  std::string reason;  // not listed, or listed in part: why, in plain words
+  std::vector<Message> messages;
+  int listed = 0;
+  std::vector<FileReport> files;
+
+  bool ListedFully() const { return open.outcome == OpenOutcome::Listed; }
+  // Fully or in part: a listing that a run-time failure cut short keeps
+  // its entries, and they are copied as the window copies them.
+  bool Listed() const {
+    return ListedFully() || open.outcome == OpenOutcome::PartialListing ||
+           (open.outcome == OpenOutcome::SilentEnd && listed > 0);
+  }
+  int Count(FileResult r) const;
+};
+
+// Why an Open command did not list the image fully, in plain words; empty
+// when it did.
+std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
+                       const std::vector<Message>& messages);
+
+// What became of an image not listed fully, before its reason: "not
+// opened", "not listed", "the listing ended early" or "listed in part".
+std::string OpenVerdict(const OpenResult& r, int listed);
+
+// Copies the entries at the list indexes `chosen` in that order, calling
+// `done` after each one tried; with `limited`, the entries after the output
+// limit was passed are not tried (they are reported stopped).
+std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
+                                    bool limited, const std::function<void(const FileReport&)>& done);
+
+// "stopped before N more entries: ..." for the entries the output limit
+// stopped, or "" when it stopped none.
+std::string StoppedLine(const std::vector<FileReport>& files);
+
+// The plain line of a written file: "wrote PATH (N bytes)" and what it
+// should say beyond that.
+std::string WroteLine(const FileReport& f);
+
+// The plain line of a file not written (without the program's name).
+std::string NotWrittenLine(const FileReport& f);
+
+// The image's report as one JSON object, without a line end.
+std::string ImageJson(const ImageReport& r);
+
+}  // namespace vorlip::cli

@@ -1,0 +1,22 @@
+#pragma once
+// Names given out within one run, so that no file or folder of the run
+// takes a name another of the run already took.  Names that differ only in
+// case count as the same: they collide on the usual file systems of Windows
+// and macOS.
+#include <set>
+#include <string>
+
+namespace vorlip::cli {
+
+class NameClaims {
+ public:
+  // `wanted` (UTF-8) when it is free, else the first free of NAME~2.EXT,
+  // NAME~3.EXT ... (the number before the last "."; at the end when
+  // `beforeExtension` is false or there is no "."), and claims it.
+  std::string Claim(const std::string& wanted, bool beforeExtension);
+
+ private:
+  std::set<std::string> taken_;  // case-folded
+};
+
+}  // namespace vorlip::cli
