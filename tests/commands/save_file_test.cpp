@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,11 +233,18 @@ TEST_F(SaveTest, ALinkAtTheNameIsReplacedWithoutBeingOpenedOrFollowed) {
   WriteFile(outside, Bytes(10, 9));
   ASSERT_EQ(::chmod(outside.c_str(), 06777), 0);
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  // A device of the test's own (the null device under another name), so that
+  // the watch sees only opens through this link and not every other process
+  // opening /dev/null.  Where no device can be made, the link goes to
+  // /dev/null itself and only what is left at the name is checked.
+  std::string device = elsewhere.File("null");
+  const bool ownDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  if (!ownDevice) device = "/dev/null";
   const mode_t umaskWas = ::umask(027);
-  for (const std::string& to : {outside, pipe, std::string("/dev/null"), elsewhere.File("missing")}) {
+  for (const std::string& to : {outside, pipe, device, elsewhere.File("missing")}) {
     SCOPED_TRACE(to);
     OpenWatch watch;
-    const bool watched = watch.Add(to);
+    const bool watched = (to != device || ownDevice) && watch.Add(to);
     fs::remove(folder.File("LINK.DAT"));
     fs::create_symlink(to, folder.File("LINK.DAT"));
     w.answers.push_back(Answer::Yes);
@@ -253,7 +261,7 @@ TEST_F(SaveTest, ALinkAtTheNameIsReplacedWithoutBeingOpenedOrFollowed) {
   ::umask(umaskWas);
   EXPECT_EQ(ReadFile(outside), Bytes(10, 9));
   EXPECT_EQ(fs::status(outside).permissions(), static_cast<fs::perms>(06777));
-  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
   EXPECT_EQ(Names(), std::vector<std::string>{"LINK.DAT"});
 }
 
