@@ -1,13 +1,36 @@
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
+#include "ui/command_line.h"
 #include "ui/vorlip_main.h"
 
+namespace {
+
+int Finish(const vorlip::ui::CommandLine& line) {
+  std::fputs(line.output.toLocal8Bit().constData(), stdout);
+  std::fputs(line.error.toLocal8Bit().constData(), stderr);
+  return *line.exitStatus;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help, --version and usage errors answer without a display.
+  QStringList given;
+  for (int i = 0; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+  vorlip::ui::CommandLine line = vorlip::ui::ReadCommandLine(given);
+  if (line.exitStatus && !line.unknownOption) return Finish(line);
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(vorlip::kProgramName));
   QApplication::setApplicationVersion(QString::fromLatin1(vorlip::kVersion));
-  QApplication::setDesktopFileName(QStringLiteral("vorlip"));
+  QApplication::setDesktopFileName(QStringLiteral("org.vorlip.Vorlip"));
+  if (line.unknownOption) line = vorlip::ui::ReadCommandLine(QApplication::arguments());
+  if (line.exitStatus) return Finish(line);
+
   vorlip::ui::VorlipMain window;
   window.ShowAtStart();
+  if (line.image) QTimer::singleShot(0, &window, [&window, &line] { window.OpenGiven(*line.image); });
   return app.exec();
 }
