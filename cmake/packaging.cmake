@@ -8,9 +8,10 @@ set(CPACK_PACKAGE_VENDOR "the Vorlip authors")
 set(CPACK_PACKAGE_CONTACT "the Vorlip authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy files out of JV1, JV3 and DMK floppy-disk images")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vorlip opens an emulator floppy-disk image in the JV1, JV3 or DMK container, works out the\n"
-    "disk's geometry, finds its directory, lists its files and copies the chosen file into a\n"
-    "folder. It never changes the image. The package holds the Qt window (vorlip) and the\n"
+    "Vorlip opens an emulator floppy-disk image in the JV1, JV3 or DMK\n"
+    "container, works out the disk's geometry, finds its directory, lists\n"
+    "its files and copies the chosen file into a folder. It never changes\n"
+    "the image. The package holds the Qt window (vorlip) and the\n"
     "command-line companion (vorlip-cli).\n"
     "Licence: MIT.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})

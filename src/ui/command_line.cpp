@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "state/window.h"
 
@@ -25,8 +26,10 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     line.unknownOption = !parser.unknownOptionNames().isEmpty();
   } else if (parser.isSet(help)) {
     line.exitStatus = 0;
-    // Without a QApplication yet, Qt cannot know the program's name.
-    line.output = parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("vorlip"));
+    // Qt names the program after its file, or not at all before a
+    // QApplication exists; the usage line names the command.
+    line.output = parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: \\S+")),
+                                            QStringLiteral("Usage: vorlip"));
   } else if (parser.isSet(version)) {
     line.exitStatus = 0;
     line.output = QStringLiteral("vorlip %1\n").arg(QString::fromLatin1(kVersion));

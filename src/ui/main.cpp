@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "ui/command_line.h"
 #include "ui/vorlip_main.h"
@@ -22,7 +25,12 @@ int main(int argc, char** argv) {
   vorlip::ui::CommandLine line = vorlip::ui::ReadCommandLine(given);
   if (line.exitStatus && !line.unknownOption) return Finish(line);
 
+  // The first text the window measures reads the system's font
+  // configuration, a few milliseconds of work: done here while Qt connects
+  // to the display, the window shows that much sooner.
+  std::thread fontConfiguration([] { FcInit(); });
   QApplication app(argc, argv);
+  fontConfiguration.join();
   QApplication::setApplicationName(QString::fromLatin1(vorlip::kProgramName));
   QApplication::setApplicationVersion(QString::fromLatin1(vorlip::kVersion));
   QApplication::setDesktopFileName(QStringLiteral("org.vorlip.Vorlip"));
