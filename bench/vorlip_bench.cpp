@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
+#include "commands/save_file.h"
 #include "dos/dos.h"
-#include "headless_window.h"
 #include "image/image.h"
-#include "sample_disks.h"
-#include "state/commands.h"
-#include "ui/save_file.h"
+#include "testkit/headless_window.h"
+#include "testkit/sample_disks.h"
 
 namespace fs = std::filesystem;
 using namespace vorlip;

@@ -4,15 +4,15 @@
 // copies reported, and the image file is unchanged.
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "headless_window.h"
+#include "commands/commands.h"
 #include "sandbox.h"
-#include "state/commands.h"
+#include "testkit/headless_window.h"
 
 using namespace vorlip;
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "sample_disks.h"
+#include "testkit/sample_disks.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

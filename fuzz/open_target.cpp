@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "headless_window.h"
+#include "commands/commands.h"
 #include "sandbox.h"
-#include "state/commands.h"
+#include "testkit/headless_window.h"
 
 using namespace vorlip;
 

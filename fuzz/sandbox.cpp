@@ -9,7 +9,7 @@
 #include <map>
 #include <system_error>
 
-#include "headless_window.h"
+#include "testkit/headless_window.h"
 
 namespace fs = std::filesystem;
 

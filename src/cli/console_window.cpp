@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "cli/text.h"
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 namespace vorlip::cli {
 

@@ -3,7 +3,6 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "dos/dos.h"
-#include "image/image.h"
 
 namespace vorlip::cli {
 
@@ -19,20 +18,6 @@ const char* OutcomeName(OpenOutcome o) {
     case OpenOutcome::Cancelled: return "cancelled";
   }
   return "silent_end";
-}
-
-// The record count of a listed entry (bytes 20-21, little-endian), read at
-// the entry's place as the extraction finds it.
-std::optional<int> RecordCount(State& s, std::int32_t sector, std::int32_t slot) {
-  try {
-    SplitLogicalSector(s, Checked16(sector));
-    FindSectorQuietly(s);
-    if (s.errflg != 0) return std::nullopt;
-    const std::uint8_t* entry = s.diskbuf.range(s.fpa + 32.0 * slot, 32);
-    return entry[20] + 256 * entry[21];
-  } catch (const RunTimeFailure&) {
-    return std::nullopt;
-  }
 }
 
 std::string Pad(const std::string& text, int width, bool right) {
@@ -60,7 +45,7 @@ std::vector<Row> Rows(State& s) {
     rows.push_back(std::move(r));
   }
   // Looked up after the lists are read: the lookup moves the locator fields.
-  for (Row& r : rows) r.records = RecordCount(s, r.sector, r.slot);
+  for (Row& r : rows) r.records = ListedRecordCount(s, r.sector, r.slot);
   return rows;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/console_window.h"
-#include "state/commands.h"
+#include "commands/commands.h"
 #include "state/state.h"
 
 namespace vorlip::cli {

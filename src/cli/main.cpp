@@ -19,8 +19,8 @@
 #include "cli/listing_output.h"
 #include "cli/print.h"
 #include "cli/text.h"
+#include "commands/commands.h"
 #include "dos/dos.h"
-#include "state/commands.h"
 
 namespace vorlip::cli {
 

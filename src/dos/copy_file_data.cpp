@@ -21,10 +21,10 @@ constexpr int kLink = 0xFE;
 void LocateLogical(State& s, Window& w, int16 L) {
   SplitLogicalSector(s, L);
   FindSector(s, w);
-  if (s.errflg == 1) Fail("sector " + std::to_string(L) + " is not on the disk image");
-  // A DMK sector without a data mark has no data where fpa points.
-  if (s.dmkflag != 0 && s.datamarkDmk != 0xF8 && s.datamarkDmk != 0xFA && s.datamarkDmk != 0xFB)
-    Fail("sector " + std::to_string(L) + " has no data address mark");
+  const SectorAnswer answer = SearchAnswer(s);
+  if (!answer.found) Fail("sector " + std::to_string(L) + " is not on the disk image");
+  // A sector without a data mark has no data where fpa points.
+  if (answer.mark == SectorMark::None) Fail("sector " + std::to_string(L) + " has no data address mark");
 }
 
 class ExtentList {
@@ -78,27 +78,21 @@ void CopyFileData(State& s, Window& w) {
   s.dirsec = Checked16(WholeNumber(s.secnum));
 
   LocateLogical(s, w, s.dirsec);
-  s.fpa += 32.0 * s.List2.ItemData(s.List1.ListIndex);
+  s.fpa += static_cast<double>(kEntrySize) * s.List2.ItemData(s.List1.ListIndex);
   const double entry = s.fpa;
 
-  s.Copyfilename.clear();
-  for (int i = 5; i <= 15; ++i) {
-    if (i == 13) s.Copyfilename += '.';
-    int byte = s.diskbuf.at(entry + i);
-    if (byte != ' ') s.Copyfilename += static_cast<char>(byte);
-  }
+  s.Copyfilename = StoredFileName(s.diskbuf, entry);
 
-  int high = s.diskbuf.at(entry + 21);
-  if (high >= 0x80) Fail("record count beyond 32767");
-  const int records = s.diskbuf.at(entry + 20) + 256 * high;
+  const int records = StoredRecordCount(s.diskbuf, entry);
+  if (records > INT16_MAX) Fail("record count beyond 32767");
 
   ExtentList extents(s);
-  double mark = extents.Decode(entry + 22, true);
+  double mark = extents.Decode(entry + kEntryExtents, true);
   if (s.diskbuf.at(mark) == kLink) {
     int location = s.diskbuf.at(mark + 1);
     s.dirsec = Checked16(static_cast<wide>(s.dirstartsec) + 2 + (location & 0x1F));
     LocateLogical(s, w, s.dirsec);
-    extents.Decode(s.fpa + 32 * ((location & 0xE0) / 32) + 22, false);
+    extents.Decode(s.fpa + kEntrySize * ((location & 0xE0) / 32) + kEntryExtents, false);
   }
 
   int copied = 0;

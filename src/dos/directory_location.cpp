@@ -2,6 +2,7 @@
 // sectors, and the Newdos/80 marker (byte 239 of the third sector of track 0,
 // or else of track 1, equal to 0xA5) with its allocation size.
 #include "dos/dos.h"
+#include "image/formats.h"
 
 namespace vorlip {
 
@@ -16,7 +17,7 @@ bool ProbeThirdSector(State& s, Window& w, int16 track) {
   s.SideToFind = 0;
   s.SecToFind = Checked16(2 + s.firstsecnum);
   FindSector(s, w);
-  return s.errflg != 1;
+  return SearchAnswer(s).found;
 }
 
 bool HasMarker(const State& s) { return s.diskbuf.at(s.fpa + kMarkerByte) == kMarker; }
@@ -54,7 +55,7 @@ AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path) {
   if (s.dens == 2) s.dd = "   D/Density";
   s.sda = s.sides == 2 ? "  D/Sided" : "  S/Sided";
   s.spt = s.secpertrk.at(0);
-  if (s.dmkflag == 1) ReadPointerTable(s, 16, s.idamptr);
+  if (s.dmkflag == 1) ReadPointerTable(s, kDmkHeaderSize, s.idamptr);
 
   // A disk whose track 0 has no sector 0 numbers its sectors from 1.  The
   // directory range then moves to 0-based positions like every other
@@ -63,7 +64,7 @@ AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path) {
   s.SideToFind = 0;
   s.SecToFind = 0;
   FindSectorQuietly(s);
-  s.firstsecnum = s.errflg == 1 ? 1 : 0;
+  s.firstsecnum = SearchAnswer(s).found ? 0 : 1;
   s.dirstartsec = Checked32(static_cast<wide>(s.dirstartsec) - s.firstsecnum);
   s.direndsec = Checked16(s.direndsec - s.firstsecnum);
 

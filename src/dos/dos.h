@@ -3,9 +3,18 @@
 // summary and listing, file extraction.
 #include <string>
 
+#include "dos/entry.h"
 #include "image/image.h"
 
 namespace vorlip {
+
+// How an analysis ended, for callers that report it (the window does not).
+enum class AnalysisEnd {
+  Rejected,           // real-disk or no-header message shown
+  ProbeFoundNothing,  // a marker probe found no third sector on track 0 or 1
+  Listed,             // the listing ran to its end
+  ListingStopped,     // the listing stopped at a missing or unmarked sector
+};
 
 // Last stage of AnalyseDisk: summary texts, sector numbering, Newdos/80
 // marker, then ShowDirectory.
@@ -17,9 +26,5 @@ bool ShowDirectory(State& s, Window& w);
 // Gathers the selected entry's file into filebuf[0 .. fpb-1].  A sector the
 // locator cannot find is a run-time failure.
 void CopyFileData(State& s, Window& w);
-
-// The name as the window shows a list text: the first space becomes "/",
-// every later space is dropped.
-std::string ShownName(const std::string& listText);
 
 }  // namespace vorlip

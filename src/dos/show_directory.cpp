@@ -2,6 +2,7 @@
 // 8 entries of 32 bytes per directory sector, status byte 0x00 or 0x90 for
 // an entry that is not listed, the name in bytes 5-12, the extension in 13-15.
 #include "dos/dos.h"
+#include "image/formats.h"
 
 namespace vorlip {
 
@@ -27,19 +28,16 @@ void PrintSummary(State& s, Window& w) {
 }
 
 bool IsDirectorySector(const State& s) {
-  if (s.errflg == 1) return false;
-  return s.datamarkjv == 32 || s.datamarkDmk == 0xF8 || s.datamarkDmk == 0xFA;
+  const SectorAnswer answer = SearchAnswer(s);
+  return answer.found && answer.mark == SectorMark::Directory;
 }
 
 void ListEntries(State& s) {
-  for (int k = 0; k < 8; ++k) {
-    double entry = s.fpa + 32 * k;
+  for (int k = 0; k < kEntriesPerSector; ++k) {
+    double entry = s.fpa + kEntrySize * k;
     int status = s.diskbuf.at(entry);
     if (status == 0x00 || status == 0x90) continue;
-    const char* name = reinterpret_cast<const char*>(s.diskbuf.range(entry + 5, 11));
-    std::string text(name, 8);
-    text += ' ';
-    text.append(name + 8, 3);
+    const std::string text = ListText(s.diskbuf, entry);
     s.List1.SetItemData(s.List1.AddItem(text), s.dirsec);
     s.List2.SetItemData(s.List2.AddItem(text), k);
   }
@@ -51,8 +49,9 @@ bool ShowDirectory(State& s, Window& w) {
   PrintSummary(s, w);
 
   if (s.jv1 != 1) {
-    s.damindex = s.trkindex == 6400 ? 44 : 24;
-    if (16 < s.fileend && s.dmkflag == 1) s.spt = static_cast<int16>(ReadPointerTable(s, 16, s.idamptr));
+    s.damindex = DmkDataMarkDistance(s.trkindex);
+    if (kDmkHeaderSize < s.fileend && s.dmkflag == 1)
+      s.spt = static_cast<int16>(ReadPointerTable(s, kDmkHeaderSize, s.idamptr));
   }
 
   s.dirsec = Checked16(static_cast<wide>(s.dirstartsec) + 2);

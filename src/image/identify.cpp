@@ -1,31 +1,45 @@
+// Which container an image is, from its first bytes.  The probes run in
+// this order, and the first that holds decides:
+//   1. JV1: the first three bytes are 0x00 0xFE 0x11 (JV1 has no header,
+//      so only these bytes of its first sector can tell it).
+//   2. DMK: bytes 2-3, the track-record length, are 6400 or 3264; an image
+//      whose header bytes 12-15 carry the real-disk signature is refused.
+//   3. JV3: bytes 0, 3, 6 and 9, the track numbers of the first four
+//      header entries, are equal; anything else has no header we read and
+//      is refused.
+// JV1 comes first: its three bytes are the most particular test.  DMK
+// next: two exact lengths.  JV3 last: four equal bytes is the loosest
+// test, so it only judges what the other two let through.
+#include "image/formats.h"
 #include "image/image.h"
-#include "state/commands.h"
+#include "state/messages.h"
 
 namespace vorlip {
 
 Container IdentifyImage(State& s, Window& w) {
   const ByteBuffer& b = s.diskbuf;
-  if (b.at(0) != 0x00) s.jv1 = 0;
-  if (b.at(1) != 0xFE) s.jv1 = 0;
-  if (b.at(2) != 0x11) s.jv1 = 0;
+  if (b.at(0) != kJv1Signature[0]) s.jv1 = 0;
+  if (b.at(1) != kJv1Signature[1]) s.jv1 = 0;
+  if (b.at(2) != kJv1Signature[2]) s.jv1 = 0;
   if (s.jv1 == 1) return Container::JV1;
 
   s.trkindex = b.at(2) + 256 * b.at(3);
   s.spg = 5;
-  if (s.trkindex == 6400) {
+  if (s.trkindex == kDmkDoubleDensityTrack) {
     s.dmkflag = 1;
     s.dens = 2;
     s.spg = 6;
-    s.damindex = 44;
+    s.damindex = DmkDataMarkDistance(s.trkindex);
   }
-  if (s.trkindex == 3264) {
+  if (s.trkindex == kDmkSingleDensityTrack) {
     s.dmkflag = 1;
     s.dens = 1;
     s.spg = 5;
-    s.damindex = 24;
+    s.damindex = DmkDataMarkDistance(s.trkindex);
   }
   if (s.dmkflag == 1) {
-    if (b.at(12) == 0x78 && b.at(13) == 0x56 && b.at(14) == 0x34 && b.at(15) == 0x12) {
+    if (b.at(12) == kDmkRealDiskSignature[0] && b.at(13) == kDmkRealDiskSignature[1] &&
+        b.at(14) == kDmkRealDiskSignature[2] && b.at(15) == kDmkRealDiskSignature[3]) {
       w.ShowMessage(messages::RealDisk());
       return Container::Rejected;
     }
@@ -39,26 +53,6 @@ Container IdentifyImage(State& s, Window& w) {
     return Container::Rejected;
   }
   return Container::JV3;
-}
-
-void SetJv1Geometry(State& s) {
-  s.dens = 1;
-  s.dmkflag = 0;
-  s.sides = 1;
-  s.spt = 10;
-  // Whole 2,560-byte tracks in the file, never fewer than 40 nor more than 81.
-  wide whole = static_cast<wide>(s.fileend) / 2560;
-  s.tracks = static_cast<int16>(whole < 40 ? 40 : whole > 81 ? 81 : whole);
-  for (int t = 0; t < s.tracks; ++t) {
-    s.secpertrk.at(t) = 10;
-    s.trkstartsec.at(t) = Checked16(10 * t);
-  }
-  s.sectorcount = 10 * s.tracks;
-  s.dirstartsec = 170;
-  s.direndsec = 179;
-  s.dd = "   S/Density";
-  s.sda = "  S/Sided";
-  s.filetype = "JV1";
 }
 
 }  // namespace vorlip

@@ -7,23 +7,11 @@
 
 namespace vorlip {
 
-// How an analysis ended, for callers that report it (the window does not).
-enum class AnalysisEnd {
-  Rejected,         // real-disk or no-header message shown
-  ProbeFoundNothing,// a marker probe found no third sector on track 0 or 1
-  Listed,           // the listing ran to its end
-  ListingStopped,   // the listing stopped at a missing or unmarked sector
-};
-
 // Opens `Filename` read-only for AnalyseDisk; shows the open-error message
 // and leaves no file open when that fails.
 void OpenFile(State& s, Window& w, const std::string& Filename);
 
-// Loads the open file, identifies it, scans its geometry, locates the
-// directory and lists it.  Raises RunTimeFailure where the analysis fails.
-AnalysisEnd AnalyseDisk(State& s, Window& w);
-
-// Stages of AnalyseDisk, in order.
+// Stages of AnalyseDisk before the directory, in order.
 void LoadImage(State& s, Window& w);
 enum class Container { JV1, JV3, DMK, Rejected };
 Container IdentifyImage(State& s, Window& w);
@@ -36,10 +24,29 @@ void ScanDmkGeometry(State& s);
 // returns the number of non-zero entries read.
 int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSize>& table);
 
+// Each container's part of FindSector: from TrkToFind, SideToFind and
+// SecToFind, fpa, errflg and the data mark (jv1.cpp, jv3.cpp, dmk.cpp).
+void FindJv1(State& s);
+void FindJv3(State& s, Window* w);  // no message box without a window
+void FindDmk(State& s);
+
 // Sector locator.
 void SplitLogicalSector(State& s, int16 L);
 void FindSector(State& s, Window& w);
 // The same search without any message box (the numbering probe).
 void FindSectorQuietly(State& s);
+
+// What the last search found, in the same terms for every container, so
+// that the DOS layer never asks which container it reads.
+enum class SectorMark {
+  Ordinary,   // data of a file (and every JV1 sector, which records no mark)
+  Directory,  // the directory mark: JV3 flag, or DMK data mark 0xF8 / 0xFA
+  None,       // DMK: no data address mark where the sector's data should begin
+};
+struct SectorAnswer {
+  bool found = false;  // the sector is on the image (errflg is not 1)
+  SectorMark mark = SectorMark::Ordinary;
+};
+SectorAnswer SearchAnswer(const State& s);
 
 }  // namespace vorlip

@@ -1,8 +1,8 @@
 // The sector locator: from TrkToFind, SideToFind and SecToFind, the offset
 // of the sector's first data byte in fpa, errflg 1 when it is not there, and
 // the data mark it carries.
+#include "image/formats.h"
 #include "image/image.h"
-#include "image/jv3_index.h"
 
 namespace vorlip {
 
@@ -31,51 +31,6 @@ void SplitLogicalSector(State& s, int16 L) {
 
 namespace {
 
-void FindJv1(State& s) {
-  int16 trackProduct = Checked16(s.TrkToFind * 256);
-  int16 sectorProduct = Checked16(s.SecToFind * 256);
-  s.fpa = static_cast<double>(trackProduct) * 10.0 + static_cast<double>(sectorProduct);
-}
-
-void FindDmk(State& s) {
-  int32 start = Checked32(16 + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
-  s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
-  const wide record = static_cast<wide>(s.fpa);
-  // The IDs are looked for at the offsets of the searched record's own table.
-  FixedTable<int16, kIdamTableSize> table;
-  table.name = "idamptr";
-  int count = ReadPointerTable(s, record, table);
-  const int16* offsets = &table.at(0);  // count entries, at most the table's 31
-  wide idam = 0;
-  bool found = false;
-  for (int i = 0; i < count; ++i) {
-    idam = record + offsets[i];
-    if (s.diskbuf.at(idam + 3) == s.SecToFind) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) s.errflg = 1;
-  wide p = idam + s.damindex - 3;
-  wide end = p + 6;
-  for (wide q = p; q < p + 6; ++q) {
-    int byte = s.diskbuf.at(q);
-    if (byte == 0xF8 || byte == 0xFA || byte == 0xFB) {
-      end = q;
-      break;
-    }
-  }
-  s.datamarkDmk = s.diskbuf.at(end);
-  s.fpa = static_cast<double>(end + 1);
-}
-
-void FindJv3(State& s, Window* w) {
-  if (s.jv3index && s.jv3index->Describes(s))
-    s.jv3index->Find(s, w);
-  else
-    FindJv3ByWalk(s, w);
-}
-
 void Find(State& s, Window* w) {
   s.errflg = 0;
   if (s.dmkflag != 0)
@@ -90,5 +45,19 @@ void Find(State& s, Window* w) {
 
 void FindSector(State& s, Window& w) { Find(s, &w); }
 void FindSectorQuietly(State& s) { Find(s, nullptr); }
+
+SectorAnswer SearchAnswer(const State& s) {
+  SectorAnswer answer;
+  answer.found = s.errflg != 1;
+  if (s.dmkflag != 0) {
+    if (IsDmkDirectoryMark(s.datamarkDmk))
+      answer.mark = SectorMark::Directory;
+    else if (!IsDmkDataMark(s.datamarkDmk))
+      answer.mark = SectorMark::None;
+  } else if (s.jv1 == 0 && s.datamarkjv == kJv3DirectoryMark) {
+    answer.mark = SectorMark::Directory;
+  }
+  return answer;
+}
 
 }  // namespace vorlip

@@ -1,4 +1,4 @@
-#include "state/commands.h"
+#include "state/messages.h"
 
 namespace vorlip::messages {
 

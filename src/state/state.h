@@ -15,7 +15,7 @@ struct FileCloser {
 };
 using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-class Jv3Index;  // image/jv3_index.h
+class Jv3Index;  // image/jv3.h
 
 inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
 inline constexpr int kIdamTableSize = 31;    // entries 0 to 30

@@ -12,7 +12,7 @@ namespace vorlip {
 class SortedList;
 
 inline constexpr const char* kProgramName = "Vorlip";
-inline constexpr const char* kVersion = "3";
+inline constexpr const char* kVersion = VORLIP_VERSION;  // given by the build
 
 enum class Buttons { Ok, YesNo };
 enum class Icon { None, Warning, Question };

@@ -29,12 +29,12 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "commands/commands.h"
+#include "commands/save_file.h"
 #include "dos/dos.h"
-#include "state/commands.h"
 #include "ui/dialog_filter.h"
 #include "ui/drawing_surface.h"
 #include "ui/layout.h"
-#include "ui/save_file.h"
 #include "vorlip.xpm"
 
 namespace vorlip::ui {
@@ -92,17 +92,17 @@ void VorlipMain::BuildControls() {
   Fill(surface_, QPalette::Window, ActiveBorderColour(palette()));
   setCentralWidget(surface_);
 
-  mnuFile = menuBar()->addMenu(QStringLiteral("    &File"));
-  mnuFile->setObjectName(QStringLiteral("mnuFile"));
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("    &File"));
+  fileMenu_->setObjectName(QStringLiteral("mnuFile"));
   auto item = [this](QAction* action, std::int16_t index) {
     action->setObjectName(QStringLiteral("mnuFileItem(%1)").arg(index));
     action->setData(int(index));
     connect(action, &QAction::triggered, this, [this, index] { mnuFileItem_Click(index); });
     return action;
   };
-  mnuFileItem1 = item(mnuFile->addAction(QStringLiteral("&Open...")), 1);
-  mnuFileItem3 = item(mnuFile->addSeparator(), 3);
-  mnuFileItem4 = item(mnuFile->addAction(QStringLiteral("E&xit")), 4);
+  openAction_ = item(fileMenu_->addAction(QStringLiteral("&Open...")), 1);
+  menuSeparator_ = item(fileMenu_->addSeparator(), 3);
+  exitAction_ = item(fileMenu_->addAction(QStringLiteral("E&xit")), 4);
 
   QFont controls = QApplication::font();
   controls.setPointSizeF(kControlPointSize);
@@ -111,72 +111,73 @@ void VorlipMain::BuildControls() {
   lists.setPointSizeF(9);  // fixed pitch, so the 12-character texts line up
 
   // Frames first: siblings created earlier are drawn behind later ones.
-  Frame3 = new QGroupBox(QStringLiteral("Select File to Copy"), surface_);
-  Frame1 = new QGroupBox(QStringLiteral("Copy File"), surface_);
+  fileListFrame_ = new QGroupBox(QStringLiteral("Select File to Copy"), surface_);
+  copyFrame_ = new QGroupBox(QStringLiteral("Copy File"), surface_);
 
-  Label7 = new QLabel(QStringLiteral("Type"), surface_);
-  Txtfiletype = new QLineEdit(surface_);
-  TxtFilename = new QLineEdit(surface_);
-  Line1 = new RuleLine(surface_);
-  Line3 = new RuleLine(surface_);
-  List1 = new QListWidget(surface_);
-  Text1 = new QLineEdit(surface_);
-  Cmndcopytofolder = new QPushButton(QStringLiteral("Copy File to PC Folder"), surface_);
-  List2 = new QListWidget(surface_);
+  typeLabel_ = new QLabel(QStringLiteral("Type"), surface_);
+  typeBox_ = new QLineEdit(surface_);
+  pathBox_ = new QLineEdit(surface_);
+  topRule_ = new RuleLine(surface_);
+  pathRule_ = new RuleLine(surface_);
+  fileList_ = new QListWidget(surface_);
+  chosenNameBox_ = new QLineEdit(surface_);
+  copyButton_ = new QPushButton(QStringLiteral("Copy File to PC Folder"), surface_);
+  entrySlotList_ = new QListWidget(surface_);
 
   struct Named {
     QWidget* widget;
     const char* name;
   };
-  for (const Named& n : {Named{Label7, "Label7"}, Named{Txtfiletype, "Txtfiletype"}, Named{TxtFilename, "TxtFilename"},
-                         Named{Line1, "Line1"}, Named{Line3, "Line3"}, Named{Frame3, "Frame3"}, Named{List1, "List1"},
-                         Named{Frame1, "Frame1"}, Named{Text1, "Text1"}, Named{Cmndcopytofolder, "Cmndcopytofolder"},
-                         Named{List2, "List2"}}) {
+  for (const Named& n : {Named{typeLabel_, "Label7"}, Named{typeBox_, "Txtfiletype"}, Named{pathBox_, "TxtFilename"},
+                         Named{topRule_, "Line1"}, Named{pathRule_, "Line3"}, Named{fileListFrame_, "Frame3"},
+                         Named{fileList_, "List1"}, Named{copyFrame_, "Frame1"}, Named{chosenNameBox_, "Text1"},
+                         Named{copyButton_, "Cmndcopytofolder"}, Named{entrySlotList_, "List2"}}) {
     n.widget->setObjectName(QString::fromLatin1(n.name));
     n.widget->setFont(controls);
   }
-  List1->setFont(lists);
-  List2->setFont(lists);
-  for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Line1), static_cast<QWidget*>(Line3),
-                     static_cast<QWidget*>(Frame3), static_cast<QWidget*>(Frame1)})
+  fileList_->setFont(lists);
+  entrySlotList_->setFont(lists);
+  for (QWidget* w :
+       {static_cast<QWidget*>(typeLabel_), static_cast<QWidget*>(topRule_), static_cast<QWidget*>(pathRule_),
+        static_cast<QWidget*>(fileListFrame_), static_cast<QWidget*>(copyFrame_)})
     w->setFocusPolicy(Qt::NoFocus);
-  Frame3->lower();
-  Frame1->lower();
+  fileListFrame_->lower();
+  copyFrame_->lower();
 
-  Fill(Txtfiletype, QPalette::Base, kBoxBackground);
-  Fill(TxtFilename, QPalette::Base, kBoxBackground);
-  Fill(List1, QPalette::Base, kListBackground);
-  Fill(Text1, QPalette::Base, kListBackground);
+  Fill(typeBox_, QPalette::Base, kBoxBackground);
+  Fill(pathBox_, QPalette::Base, kBoxBackground);
+  Fill(fileList_, QPalette::Base, kListBackground);
+  Fill(chosenNameBox_, QPalette::Base, kListBackground);
 
   // The boxes take typing, but the window itself takes dropped files.
-  for (QLineEdit* box : {Txtfiletype, TxtFilename, Text1}) box->setAcceptDrops(false);
-  List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  List2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  for (QListWidget* list : {List1, List2}) {
+  for (QLineEdit* box : {typeBox_, pathBox_, chosenNameBox_}) box->setAcceptDrops(false);
+  entrySlotList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  entrySlotList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (QListWidget* list : {fileList_, entrySlotList_}) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAcceptDrops(false);
   }
-  connect(List1, &QListWidget::itemSelectionChanged, this, &VorlipMain::List1_Click);
-  connect(Cmndcopytofolder, &QPushButton::clicked, this, &VorlipMain::Cmndcopytofolder_Click);
+  connect(fileList_, &QListWidget::itemSelectionChanged, this, &VorlipMain::List1_Click);
+  connect(copyButton_, &QPushButton::clicked, this, &VorlipMain::Cmndcopytofolder_Click);
 
-  setTabOrder(TxtFilename, Txtfiletype);
-  setTabOrder(Txtfiletype, List1);
-  setTabOrder(List1, Cmndcopytofolder);
-  setTabOrder(Cmndcopytofolder, List2);
-  setTabOrder(List2, Text1);
-  TxtFilename->setFocus();
+  setTabOrder(pathBox_, typeBox_);
+  setTabOrder(typeBox_, fileList_);
+  setTabOrder(fileList_, copyButton_);
+  setTabOrder(copyButton_, entrySlotList_);
+  setTabOrder(entrySlotList_, chosenNameBox_);
+  pathBox_->setFocus();
 }
 
 QFileDialog* VorlipMain::FileDialog() {
   // Made on first use: building the dialog (its file-system model, icons and
   // completer) takes longer than everything else the window does at start.
-  if (CMDialog1) return CMDialog1;
-  CMDialog1 = new QFileDialog(this);
-  CMDialog1->setObjectName(QStringLiteral("CMDialog1"));
-  CMDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  CMDialog1->setOption(QFileDialog::DontConfirmOverwrite);  // SaveAsFile asks
-  CMDialog1->setOption(QFileDialog::HideNameFilterDetails);
-  return CMDialog1;
+  if (fileDialog_) return fileDialog_;
+  fileDialog_ = new QFileDialog(this);
+  fileDialog_->setObjectName(QStringLiteral("CMDialog1"));
+  fileDialog_->setOption(QFileDialog::DontUseNativeDialog);
+  fileDialog_->setOption(QFileDialog::DontConfirmOverwrite);  // SaveAsFile asks
+  fileDialog_->setOption(QFileDialog::HideNameFilterDetails);
+  return fileDialog_;
 }
 
 QRect VorlipMain::Pixels(int left, int top, int width, int height) const {
@@ -188,12 +189,12 @@ void VorlipMain::PlaceControls() {
   const struct {
     QWidget* widget;
     TwipsRect at;
-  } placed[] = {{Label7, kLabel7}, {Txtfiletype, kTxtfiletype}, {TxtFilename, kTxtFilename},
-                {Frame3, kFrame3}, {List1, kList1},             {Frame1, kFrame1},
-                {Text1, kText1},   {Cmndcopytofolder, kCmndcopytofolder}, {List2, kList2}};
+  } placed[] = {{typeLabel_, kTypeLabel},         {typeBox_, kTypeBox},       {pathBox_, kPathBox},
+                {fileListFrame_, kFileListFrame}, {fileList_, kFileList},     {copyFrame_, kCopyFrame},
+                {chosenNameBox_, kChosenNameBox}, {copyButton_, kCopyButton}, {entrySlotList_, kEntrySlotList}};
   for (const auto& p : placed) p.widget->setGeometry(Pixels(p.at.left, p.at.top, p.at.width, p.at.height));
 
-  for (const auto& [line, at] : {std::pair{Line1, kLine1}, std::pair{Line3, kLine3}}) {
+  for (const auto& [line, at] : {std::pair{topRule_, kTopRule}, std::pair{pathRule_, kPathRule}}) {
     const int width = std::max(1, qRound(at.width * logicalDpiY() / 96.0));
     const int x1 = TwipsToPixels(at.x1, logicalDpiX()), x2 = TwipsToPixels(at.x2, logicalDpiX());
     const int y = TwipsToPixels(at.y1, logicalDpiY());
@@ -259,8 +260,8 @@ void VorlipMain::mnuFileItem_Click(std::int16_t index) {
 void VorlipMain::Cmndcopytofolder_Click() { CopyCommand(state_, *this); }
 
 void VorlipMain::List1_Click() {
-  const QList<QListWidgetItem*> selected = List1->selectedItems();
-  const int row = selected.isEmpty() ? -1 : List1->row(selected.first());
+  const QList<QListWidgetItem*> selected = fileList_->selectedItems();
+  const int row = selected.isEmpty() ? -1 : fileList_->row(selected.first());
   if (row >= state_.List1.ListCount()) return;
   state_.List1.ListIndex = row;
   if (row < 0) return;
@@ -320,12 +321,12 @@ Answer VorlipMain::ShowMessage(const Message& message) {
 
 void VorlipMain::SetText(TextBox box, const std::string& text) {
   switch (box) {
-    case TextBox::Txtfiletype: Txtfiletype->setText(Latin1(text)); break;
+    case TextBox::Txtfiletype: typeBox_->setText(Latin1(text)); break;
     case TextBox::TxtFilename:
-      TxtFilename->setText(QFile::decodeName(QByteArray(text.data(), qsizetype(text.size()))));
-      TxtFilename->setCursorPosition(0);
+      pathBox_->setText(QFile::decodeName(QByteArray(text.data(), qsizetype(text.size()))));
+      pathBox_->setCursorPosition(0);
       break;
-    case TextBox::Text1: Text1->setText(Latin1(text)); break;
+    case TextBox::Text1: chosenNameBox_->setText(Latin1(text)); break;
   }
 }
 
@@ -346,7 +347,7 @@ void VorlipMain::SetDrawPosition(int x, int y) { surface_->SetPosition(x, y); }
 void VorlipMain::PrintText(const std::string& text) { surface_->Print(Latin1(text)); }
 
 void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
-  for (const auto& [widget, list] : {std::pair{List1, &list1}, std::pair{List2, &list2}}) {
+  for (const auto& [widget, list] : {std::pair{fileList_, &list1}, std::pair{entrySlotList_, &list2}}) {
     const QSignalBlocker quiet(widget);
     widget->clear();
     for (const ListItem& item : list->Items()) widget->addItem(Latin1(item.text));

@@ -94,22 +94,22 @@ class VorlipMain : public QMainWindow, public Window {
   int frameChecks_ = 0;
 
   DrawingSurface* surface_ = nullptr;
-  QMenu* mnuFile = nullptr;
-  QAction* mnuFileItem1 = nullptr;
-  QAction* mnuFileItem3 = nullptr;
-  QAction* mnuFileItem4 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLineEdit* Txtfiletype = nullptr;
-  QLineEdit* TxtFilename = nullptr;
-  RuleLine* Line1 = nullptr;
-  RuleLine* Line3 = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QListWidget* List1 = nullptr;
-  QGroupBox* Frame1 = nullptr;
-  QLineEdit* Text1 = nullptr;
-  QPushButton* Cmndcopytofolder = nullptr;
-  QListWidget* List2 = nullptr;
-  QFileDialog* CMDialog1 = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QAction* openAction_ = nullptr;
+  QAction* menuSeparator_ = nullptr;
+  QAction* exitAction_ = nullptr;
+  QLabel* typeLabel_ = nullptr;
+  QLineEdit* typeBox_ = nullptr;
+  QLineEdit* pathBox_ = nullptr;
+  RuleLine* topRule_ = nullptr;
+  RuleLine* pathRule_ = nullptr;
+  QGroupBox* fileListFrame_ = nullptr;
+  QListWidget* fileList_ = nullptr;
+  QGroupBox* copyFrame_ = nullptr;
+  QLineEdit* chosenNameBox_ = nullptr;
+  QPushButton* copyButton_ = nullptr;
+  QListWidget* entrySlotList_ = nullptr;
+  QFileDialog* fileDialog_ = nullptr;
 };
 
 // The title bar: the program's name, what it reads and its version.

@@ -1,6 +1,6 @@
 #pragma once
 // Disk images for the command-line tests, built with the shared builders.
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 
 namespace vorlip::testing {
 

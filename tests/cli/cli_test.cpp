@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli_images.h"
+#include "commands/commands.h"
 #include "run_cli.h"
-#include "state/commands.h"
-#include "support/fake_window.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 namespace {
@@ -298,6 +298,18 @@ TEST_F(Cli, AFileThatCannotBeReadIsReportedAndNotWritten) {
             "Vorlip: This file could not be read from the disk image; nothing was copied.\n"
             "vorlip-cli: BAD/DAT not copied: extent on track 90, beyond the image's last track\n");
   EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "DUP.TXT"}));
+}
+
+TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
+  Bytes bytes = GoodJv1();
+  bytes[172 * 256 + 20] = 0x40;  // FILE/DAT: 40000 records
+  bytes[172 * 256 + 21] = 0x9C;
+  const std::string image = Image(bytes);
+  CliRun dir = Run({"dir", image});
+  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000\n"), std::string::npos) << dir.out;
+  CliRun copy = Run({"copy", image, "FILE/DAT"});
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_NE(copy.err.find("FILE/DAT not copied: record count beyond 32767"), std::string::npos) << copy.err;
 }
 
 TEST_F(Cli, AFailedSaveIsReported) {

@@ -2,6 +2,7 @@
 // too short for the bytes a test reads.
 #include <gtest/gtest.h>
 
+#include "commands/commands.h"
 #include "support/image_fixture.h"
 
 namespace vorlip::testing {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "image/jv3_index.h"
-#include "support/fake_window.h"
+#include "image/jv3.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "state/commands.h"
+#include "commands/commands.h"
 #include "support/image_fixture.h"
 
 namespace vorlip::testing {

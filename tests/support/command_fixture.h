@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.h"
-#include "support/dos_disk.h"
-#include "support/fake_window.h"
+#include "commands/commands.h"
 #include "support/image_fixture.h"
+#include "testkit/dos_disk.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 

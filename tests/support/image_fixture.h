@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "image/image.h"
-#include "support/fake_window.h"
-#include "support/image_builders.h"
+#include "testkit/fake_window.h"
+#include "testkit/image_builders.h"
 
 namespace vorlip::testing {
 

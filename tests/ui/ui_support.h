@@ -2,6 +2,8 @@
 // What the window tests share: a running VorlipMain in a temporary folder,
 // images built in code, and a script that answers the modal dialogs the
 // window shows while a command runs.
+#include <gtest/gtest.h>
+
 #include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
@@ -12,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 #include "ui/vorlip_main.h"
 
 class QAction;

@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "state/commands.h"
+#include "commands/commands.h"
 #include "ui_support.h"
 
 namespace vorlip::ui::testing {

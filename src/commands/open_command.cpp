@@ -1,5 +1,5 @@
+#include "commands/commands.h"
 #include "image/image.h"
-#include "state/commands.h"
 
 namespace vorlip {
 

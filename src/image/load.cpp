@@ -1,7 +1,9 @@
 #include <cstdint>
+#include <filesystem>
 #include <new>
 
 #include "image/image.h"
+#include "state/messages.h"
 
 namespace vorlip {
 
@@ -16,6 +18,16 @@ void Replace(ByteBuffer& buffer, wide length) {
 }
 
 }  // namespace
+
+void OpenFile(State& s, Window& w, const std::string& Filename) {
+  s.imagefile.reset();
+  // Only an existing regular file is an image: a folder, a device or a pipe
+  // is refused before it is opened, so nothing can block or be created.
+  std::error_code ec;
+  bool regular = !Filename.empty() && std::filesystem::is_regular_file(Filename, ec) && !ec;
+  if (regular) s.imagefile.reset(std::fopen(Filename.c_str(), "rb"));
+  if (!s.imagefile) w.ShowMessage(messages::OpenError());
+}
 
 void LoadImage(State& s, Window& w) {
   if (!s.imagefile) Fail("no image file is open");

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 
 namespace vorlip::testing {
 

@@ -1,10 +1,10 @@
-#include "ui/save_file.h"
+#include "commands/save_file.h"
 
 #include <cstdio>
 #include <random>
 
-#include "state/commands.h"
 #include "state/latin1.h"
+#include "state/messages.h"
 
 namespace vorlip {
 

@@ -1,4 +1,4 @@
-#include "support/fake_window.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 

@@ -1,8 +1,9 @@
 // Saving the gathered file: exactly fpb bytes, the overwrite question with No
 // as its default, a read-only target left alone, a replaced file that keeps
 // its permission bits, the one failure message, and safe names.
-#include <gtest/gtest.h>
+#include "commands/save_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "state/commands.h"
-#include "support/fake_window.h"
+#include "commands/commands.h"
 #include "support/image_fixture.h"
-#include "ui/save_file.h"
+#include "testkit/fake_window.h"
 
 namespace vorlip::testing {
 namespace {

@@ -1,3 +1,4 @@
+#include "commands/commands.h"
 #include "dos/dos.h"
 #include "image/image.h"
 

@@ -2,6 +2,8 @@
 // The two user commands and where each ends on a run-time failure.
 #include <string>
 
+#include "dos/dos.h"
+#include "state/messages.h"
 #include "state/state.h"
 #include "state/window.h"
 
@@ -43,18 +45,8 @@ struct CopyResult {
 // "Copy File to PC Folder".
 CopyResult CopyCommand(State& s, Window& w);
 
-// Message texts the commands and their procedures show.
-namespace messages {
-Message OpenError();
-Message RealDisk();
-Message NoHeader();
-Message Jv3NotFound();
-Message CopyReadFailed();
-Message Overwrite();
-Message SaveFailed();
-}  // namespace messages
-
-inline constexpr const char* kOpenFilter = "Dsk Files (*.dsk)|*.dsk|";
-inline constexpr const char* kSaveFilter = "All Files (*.)|*.*|";
+// Loads the open file, identifies it, scans its geometry, locates the
+// directory and lists it.  Raises RunTimeFailure where the analysis fails.
+AnalysisEnd AnalyseDisk(State& s, Window& w);
 
 }  // namespace vorlip

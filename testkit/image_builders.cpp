@@ -1,4 +1,4 @@
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include <filesystem>
 
+#include "commands/commands.h"
+#include "commands/save_file.h"
 #include "dos/dos.h"
-#include "state/commands.h"
-#include "ui/save_file.h"
 
 namespace vorlip {
 

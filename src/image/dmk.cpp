@@ -6,28 +6,23 @@
 #include <array>
 #include <cmath>
 
+#include "image/formats.h"
 #include "image/image.h"
 
 namespace vorlip {
-
-namespace {
-
-bool IsDataMark(int byte) { return byte == 0xF8 || byte == 0xFB || byte == 0xFA; }
-
-}  // namespace
 
 void ScanDmkGeometry(State& s) {
   const wide L = s.trkindex;
 
   // First record and side detection: each of the first ten records is
   // searched at the offsets of its own pointer table.
-  s.spt = static_cast<int16>(ReadPointerTable(s, 16, s.idamptr));
+  s.spt = static_cast<int16>(ReadPointerTable(s, kDmkHeaderSize, s.idamptr));
   const int firstCount = s.spt;
   s.sides = 1;
   FixedTable<int16, kIdamTableSize> table;
   table.name = "idamptr";
   for (int r = 0; r < 10; ++r) {
-    wide start = 16 + r * L;
+    wide start = kDmkHeaderSize + r * L;
     int count = ReadPointerTable(s, start, table);
     for (int j = 0; j < count; ++j)
       if (s.diskbuf.at(start + table.at(j) + 2) == 1) s.sides = 2;
@@ -41,7 +36,7 @@ void ScanDmkGeometry(State& s) {
   // Sector scan, records in file order, sectors in pointer-table order.
   std::array<bool, kTrackTableSize> written{};
   int n = 0, b = 0, p = 0, previousSide = 250, m = 0, markedSide = -1, lowest = 30;
-  for (wide start = 16; start < s.fileend; start += L) {
+  for (wide start = kDmkHeaderSize; start < s.fileend; start += L) {
     int c = ReadPointerTable(s, start, s.idamptr);
     s.spt = static_cast<int16>(c);
     int recordTrack = -1, recordSide = -1;
@@ -51,7 +46,7 @@ void ScanDmkGeometry(State& s) {
       int side = s.diskbuf.at(P + 2);
       int x = s.diskbuf.at(P + 3);
       int mark = s.diskbuf.at(P + s.damindex);
-      if (!IsDataMark(mark)) mark = s.diskbuf.at(P + s.damindex + 1);
+      if (!IsDmkDataMark(mark)) mark = s.diskbuf.at(P + s.damindex + 1);
       if (t > p) {
         p = t;
         b = n;
@@ -59,7 +54,7 @@ void ScanDmkGeometry(State& s) {
         written[static_cast<std::size_t>(t)] = true;
       }
       if (side != previousSide) b = n;
-      if (mark == 0xF8 || mark == 0xFA) {
+      if (IsDmkDirectoryMark(mark)) {
         ++m;
         if (markedSide < 0) markedSide = side;
         if (x < lowest && side == markedSide) {
@@ -94,6 +89,61 @@ void ScanDmkGeometry(State& s) {
   s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
   s.sectorcount = n;
   s.filetype = "DMK";
+}
+
+int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSize>& table) {
+  // The locator reads a record's table for every sector: when the whole
+  // table lies inside diskbuf its bytes are read directly, else entry by
+  // entry with checked reads, which fail where the table leaves diskbuf.
+  if (start >= 0 && start <= s.diskbuf.size() - 2 * kIdamTableSize) {
+    const std::uint8_t* bytes = s.diskbuf.range(start, 2 * kIdamTableSize);
+    int16* entries = &table.at(0);
+    for (int j = 0; j < kIdamTableSize; ++j) {
+      int value = (bytes[2 * j + 1] & 0x7F) * 256 + bytes[2 * j];
+      if (value == 0) return j;
+      entries[j] = static_cast<int16>(value);
+    }
+    return kIdamTableSize;
+  }
+  for (int j = 0; j < kIdamTableSize; ++j) {
+    int value = (s.diskbuf.at(start + 2 * j + 1) & 0x7F) * 256 + s.diskbuf.at(start + 2 * j);
+    if (value == 0) return j;
+    table.at(j) = static_cast<int16>(value);
+  }
+  return kIdamTableSize;
+}
+
+void FindDmk(State& s) {
+  int32 start =
+      Checked32(kDmkHeaderSize + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
+  s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
+  const wide record = static_cast<wide>(s.fpa);
+  // The IDs are looked for at the offsets of the searched record's own table.
+  FixedTable<int16, kIdamTableSize> table;
+  table.name = "idamptr";
+  int count = ReadPointerTable(s, record, table);
+  const int16* offsets = &table.at(0);  // count entries, at most the table's 31
+  wide idam = 0;
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    idam = record + offsets[i];
+    if (s.diskbuf.at(idam + 3) == s.SecToFind) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) s.errflg = 1;
+  wide p = idam + s.damindex - 3;
+  wide end = p + 6;
+  for (wide q = p; q < p + 6; ++q) {
+    int byte = s.diskbuf.at(q);
+    if (IsDmkDataMark(byte)) {
+      end = q;
+      break;
+    }
+  }
+  s.datamarkDmk = s.diskbuf.at(end);
+  s.fpa = static_cast<double>(end + 1);
 }
 
 }  // namespace vorlip

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 
 namespace vorlip::samples {
 

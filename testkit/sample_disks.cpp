@@ -1,4 +1,4 @@
-#include "sample_disks.h"
+#include "testkit/sample_disks.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "support/image_builders.h"
+#include "testkit/image_builders.h"
 
 using namespace vorlip::testing;
 
