@@ -18,9 +18,11 @@
 #include "cli/entry_selection.h"
 #include "cli/listing_output.h"
 #include "cli/print.h"
+#include "cli/platform.h"
 #include "cli/text.h"
 #include "commands/commands.h"
 #include "dos/dos.h"
+#include "state/file_path.h"
 
 namespace vorlip::cli {
 
@@ -61,7 +63,7 @@ int Dir(const Arguments& a) {
 int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
   std::error_code ec;
-  if (!std::filesystem::is_directory(a.outputFolder, ec)) {
+  if (!std::filesystem::is_directory(PathFromText(a.outputFolder), ec)) {
     Err(a.outputFolder + " is not a folder; nothing copied");
     return 1;
   }
@@ -119,9 +121,14 @@ int Main(int argc, char** argv) {
 }  // namespace vorlip::cli
 
 int main(int argc, char** argv) {
+  vorlip::cli::WriteStandardStreamsAsBytes();
+  std::vector<std::string> arguments = vorlip::cli::ArgumentsAsText(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
   int status;
   try {
-    status = vorlip::cli::Main(argc, argv);
+    status = vorlip::cli::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
     vorlip::cli::Err(std::string("stopped: ") + e.what());
     status = 1;

@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
+#include "state/file_path.h"
 
 namespace vorlip {
 
@@ -24,11 +25,11 @@ CopyResult CopyCommand(State& s, Window& w) {
     if (!chosen) return {CopyOutcome::Cancelled, "", "", 0};
     s.Filename = s.Copyfilename;
     // The file always takes the entry's own name, in the folder the dialog confirmed.
-    std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / SafeFileName(s.Filename);
-    result.path = target.string();
+    std::filesystem::path target = PathFromText(*chosen).parent_path() / PathFromText(SafeFileName(s.Filename));
+    result.path = TextFromPath(target);
     result.bytes = static_cast<long long>(s.fpb);
     std::error_code ec;
-    if (!s.imagepath.empty() && std::filesystem::equivalent(target, s.imagepath, ec)) {
+    if (!s.imagepath.empty() && std::filesystem::equivalent(target, PathFromText(s.imagepath), ec)) {
       w.ShowMessage(messages::SaveFailed());
       return {CopyOutcome::SaveFailed, "the disk image itself is never replaced", result.path, 0};
     }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "image/image.h"
+#include "state/file_path.h"
 #include "state/messages.h"
 
 namespace vorlip {
@@ -24,8 +25,9 @@ void OpenFile(State& s, Window& w, const std::string& Filename) {
   // Only an existing regular file is an image: a folder, a device or a pipe
   // is refused before it is opened, so nothing can block or be created.
   std::error_code ec;
-  bool regular = !Filename.empty() && std::filesystem::is_regular_file(Filename, ec) && !ec;
-  if (regular) s.imagefile.reset(std::fopen(Filename.c_str(), "rb"));
+  const std::filesystem::path path = PathFromText(Filename);
+  bool regular = !Filename.empty() && std::filesystem::is_regular_file(path, ec) && !ec;
+  if (regular) s.imagefile.reset(OpenStdioFile(path, "rb"));
   if (!s.imagefile) w.ShowMessage(messages::OpenError());
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -29,7 +30,13 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   fs::create_directories(capture);
   const std::string outPath = (capture / "out").string(), errPath = (capture / "err").string();
 
-  std::vector<std::string> argv{VORLIP_CLI_PATH};
+  // VORLIP_CLI names another build of the program to run, VORLIP_CLI_RUNNER
+  // a program that runs it (for a Windows build: wine).
+  const char* program = std::getenv("VORLIP_CLI");
+  const char* runner = std::getenv("VORLIP_CLI_RUNNER");
+  std::vector<std::string> argv;
+  if (runner && *runner) argv.push_back(runner);
+  argv.push_back(program && *program ? program : VORLIP_CLI_PATH);
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (auto& a : argv) raw.push_back(a.data());
@@ -42,7 +49,7 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start vorlip-cli");
 
