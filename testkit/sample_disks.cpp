@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "testkit/layout48_disk.h"
+
 namespace vorlip::samples {
 
 using testing::DirEntry;
@@ -215,6 +217,15 @@ std::vector<Sample> SeedImages() {
     add("dmk-newdos", testing::ToDmk(disk));
   }
   add("dmk-80-2-sides-full", LargestDmk());
+
+  // A directory of 48-byte entries in both containers, and a near miss.
+  add("jv3-48-byte-entries", testing::SampleLayout48Disk().Jv3());
+  add("dmk-48-byte-entries", testing::SampleLayout48Disk().Dmk());
+  {
+    testing::Layout48Disk wrongHash = testing::SampleLayout48Disk();
+    wrongHash.IndexByte(0, wrongHash.Index()[0] ^ 0x01);
+    add("jv3-48-byte-entries-wrong-hash", wrongHash.Jv3());
+  }
 
   // Files the identification rejects or cannot finish.
   add("empty", {});

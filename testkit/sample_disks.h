@@ -1,7 +1,8 @@
 #pragma once
 // Disk images made by the test builders for the fuzz seed corpus and the
-// benchmarks: every container, the usual geometries, both DOS variants, and
-// directories whose entries exercise extents, links, duplicates and odd names.
+// benchmarks: every container, the usual geometries, both DOS variants, the
+// directory of 48-byte entries, and directories whose entries exercise
+// extents, links, duplicates and odd names.
 #include <string>
 #include <vector>
 

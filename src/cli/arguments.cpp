@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: vorlip-cli dir [--json] IMAGE\n"
-    "       vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)\n"
+    "       vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
     "       vorlip-cli --help | --version\n"
     "\n"
     "Lists and copies the files of an emulator disk image (JV1, JV3 or DMK).\n"
@@ -23,6 +23,9 @@ constexpr const char* kHelp =
     "  -o DIR     folder to copy into (default: the current folder)\n"
     "  --force    overwrite files that exist; without it they are skipped\n"
     "  --all      copy every listed entry\n"
+    "  --no-output-limit\n"
+    "             go on after the copies have written more than 64 times\n"
+    "             the image's size (where entries share their data)\n"
     "  ENTRY      an index as dir prints it, or a name as NAME/EXT\n"
     "  --         end of options\n"
     "\n"
@@ -59,6 +62,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.force = true;
     } else if (options && !isDir && arg == "--all") {
       a.all = true;
+    } else if (options && !isDir && arg == "--no-output-limit") {
+      a.noOutputLimit = true;
     } else if (options && !isDir && arg == "-o") {
       if (i + 1 >= argc) {
         status = Usage("-o needs a folder");

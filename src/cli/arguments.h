@@ -11,6 +11,7 @@ struct Arguments {
   bool json = false;
   bool force = false;
   bool all = false;
+  bool noOutputLimit = false;
   std::string outputFolder = ".";
   std::vector<std::string> operands;  // IMAGE, then the ENTRY operands
 };

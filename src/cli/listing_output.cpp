@@ -67,7 +67,8 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   Out(out);
 }
 
-void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r) {
+  const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
   std::string out = "{\"type\": ";
   if (w.FileType().empty())
     out += "null";
@@ -79,6 +80,8 @@ void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenR
   else
     out += "null";
   out += w.Newdos80() ? ", \"newdos80\": true" : ", \"newdos80\": false";
+  out += ", \"entry_size\": ";
+  out += !listed ? "null" : s.dir48flag == 1 ? "48" : "32";
   out += ", \"entries\": [";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
@@ -103,7 +106,7 @@ void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenR
   out += "], \"outcome\": \"";
   out += OutcomeName(r.outcome);
   out += "\", \"error\": ";
-  if (r.outcome == OpenOutcome::SilentEnd && !r.error.empty())
+  if ((r.outcome == OpenOutcome::SilentEnd || r.outcome == OpenOutcome::OpenError) && !r.error.empty())
     AppendJsonString(out, r.error);
   else
     out += "null";

@@ -27,7 +27,9 @@ std::vector<Row> Rows(State& s);
 // The type, the summary line, Newdos/80 and a table of the rows.
 void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows);
 
-// The same with the message boxes and the outcome, as one JSON object.
-void PrintJson(const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
+// The same with the message boxes and the outcome, as one JSON object;
+// "entry_size" names the directory layout read (32 or 48), null when no
+// directory was listed.
+void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r);
 
 }  // namespace vorlip::cli

@@ -1,7 +1,7 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
 //   vorlip-cli dir [--json] IMAGE
-//   vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)
+//   vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)
 //   vorlip-cli --help | --version
 //
 // Both commands run exactly as the window runs them, through a ConsoleWindow;
@@ -32,11 +32,23 @@ bool WasListed(const OpenResult& r) {
   return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
 }
 
+// Multi-file copies stop once they have written this many times the
+// image's size: entries that share their data could otherwise fill a disk.
+constexpr long long kOutputPerImageByte = 64;
+
 // The plain lines for what the window would pass over in silence.
-void ReportOpen(const std::string& image, const OpenResult& r) {
+void ReportOpen(const std::string& path, const OpenResult& r, const State& s) {
+  const std::string image = PrintableFromUtf8(path);
+  const std::string reason = r.error.empty() ? "no reason given" : r.error;
   switch (r.outcome) {
     case OpenOutcome::SilentEnd:
-      Err(image + ": the analysis ended without a listing: " + (r.error.empty() ? "no reason given" : r.error));
+      if (s.List1.ListCount() > 0)
+        Err(image + ": the listing ended early: " + reason);
+      else
+        Err(image + ": the analysis ended without a listing: " + reason);
+      break;
+    case OpenOutcome::OpenError:
+      if (!r.error.empty()) Err(image + ": not opened: " + r.error);
       break;
     case OpenOutcome::PartialListing:
       Err(image + ": the listing stopped at a directory sector that is missing or has no directory mark");
@@ -53,10 +65,10 @@ int Dir(const Arguments& a) {
   OpenResult r = OpenCommand(s, w);
   std::vector<Row> rows = Rows(s);
   if (a.json)
-    PrintJson(w, rows, r);
+    PrintJson(s, w, rows, r);
   else
     PrintPlain(w, rows);
-  ReportOpen(image, r);
+  ReportOpen(image, r, s);
   return WasListed(r) ? 0 : 1;
 }
 
@@ -64,29 +76,41 @@ int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
   std::error_code ec;
   if (!std::filesystem::is_directory(PathFromText(a.outputFolder), ec)) {
-    Err(a.outputFolder + " is not a folder; nothing copied");
+    Err(PrintableFromUtf8(a.outputFolder) + " is not a folder; nothing copied");
     return 1;
   }
   ConsoleWindow w(image, a.outputFolder, a.force);
   State s;
   OpenResult r = OpenCommand(s, w);
-  ReportOpen(image, r);
-  if (!WasListed(r)) return 1;
+  ReportOpen(image, r, s);
+  // The window copies what it listed, also when the listing ended early.
+  if (!WasListed(r) && s.List1.ListCount() == 0) return 1;
   std::optional<std::vector<int>> chosen = SelectEntries(s, a);
   if (!chosen) return 1;
 
   int status = 0;
-  for (int index : *chosen) {
+  const long long limit = kOutputPerImageByte * s.fileend;
+  long long written = 0;
+  for (std::size_t k = 0; k < chosen->size(); ++k) {
+    const int index = (*chosen)[k];
+    if (!a.noOutputLimit && written > limit) {
+      Err("stopped before " + std::to_string(chosen->size() - k) + " more entries: the copies wrote " +
+          std::to_string(written) + " bytes, more than " + std::to_string(kOutputPerImageByte) +
+          " times the image's " + std::to_string(s.fileend) + " (--no-output-limit lifts this limit)");
+      return 1;
+    }
     const std::string name = PrintableFromLatin1(ShownName(s.List1.Text(index)));
     s.List1.ListIndex = index;
     CopyResult c = CopyCommand(s, w);
-    const std::string reason = c.error.empty() ? "" : ": " + c.error;
+    const std::string path = PrintableFromUtf8(c.path);
+    const std::string reason = c.error.empty() ? "" : ": " + PrintableFromUtf8(c.error);
     switch (c.outcome) {
       case CopyOutcome::Saved:
-        Out("wrote " + c.path + " (" + std::to_string(c.bytes) + " bytes)\n");
+        Out("wrote " + path + " (" + std::to_string(c.bytes) + " bytes)\n");
+        written += c.bytes;
         continue;
       case CopyOutcome::Declined:
-        Err("skipped " + name + ": " + c.path + " exists (--force overwrites it)");
+        Err("skipped " + name + ": " + path + " exists (--force overwrites it)");
         break;
       case CopyOutcome::ReadFailed: Err(name + " not copied" + reason); break;
       case CopyOutcome::SaveFailed: Err(name + " not saved" + reason); break;

@@ -24,6 +24,36 @@ std::string PrintableFromLatin1(const std::string& latin1) {
   return out;
 }
 
+std::string PrintableFromUtf8(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t k = 0; k < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[k]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    bool valid = length > 0 && k + length <= utf8.size();
+    for (std::size_t i = 1; valid && i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(utf8[k + i]);
+      valid = (c & 0xC0) == 0x80;
+      code = (code << 6) | (c & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters either.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    if (!valid) {
+      out += '?';
+      ++k;
+      continue;
+    }
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+      out += '?';
+    else
+      out.append(utf8, k, length);
+    k += length;
+  }
+  return out;
+}
+
 void AppendJsonString(std::string& out, const std::string& utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';

@@ -13,6 +13,10 @@ std::string Utf8FromLatin1(const std::string& latin1);
 // terminal.
 std::string PrintableFromLatin1(const std::string& latin1);
 
+// UTF-8 text (a path) under the same rule: control characters and bytes
+// that are not UTF-8 become "?".
+std::string PrintableFromUtf8(const std::string& utf8);
+
 // Appends `utf8` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, const std::string& utf8);
 

@@ -20,7 +20,7 @@ enum class OpenOutcome {
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;
-  std::string error;  // SilentEnd: the run-time failure or the probe that failed
+  std::string error;  // SilentEnd: the run-time failure or the probe that failed; OpenError: why
 };
 
 // File -> Open.

@@ -24,14 +24,16 @@ OpenResult OpenCommand(State& s, Window& w) {
     std::optional<std::string> chosen = w.ShowOpenDialog({kOpenFilter, 2, std::nullopt});
     if (!chosen) return {OpenOutcome::Cancelled, ""};
     s.Filename = *chosen;
-    OpenFile(s, w, s.Filename);
+    const std::string notOpened = OpenFile(s, w, s.Filename);
     const bool opened = static_cast<bool>(s.imagefile);
     if (opened) s.imagepath = s.Filename;
     w.SetText(TextBox::TxtFilename, s.Filename);
     s.openflag = 1;
     s.List1.Clear();
     w.ShowLists(s.List1, s.List2);
-    if (!opened) result.outcome = OpenOutcome::OpenError;
+    // The Copy box named an entry of the list just emptied.
+    w.SetText(TextBox::Text1, "");
+    if (!opened) result = {OpenOutcome::OpenError, notOpened};
     analysing = true;
     AnalysisEnd end = AnalyseDisk(s, w);
     result.outcome = FromAnalysis(end);

@@ -14,15 +14,20 @@ struct SaveResult {
   std::string reason;  // why it failed, for the command line
 };
 
-// Writes filebuf[0 .. fpb-1] to `path`, asking first when it exists.  Never
-// leaves a half-written target: a new file that fails is removed, and an
-// existing one is replaced by a temporary file in the same folder only when
-// that is complete.
+// Writes filebuf[0 .. fpb-1] to `path`, asking first when the name exists.
+// The file appears under its name only when it is whole.  A regular file it
+// replaces passes on its permission bits 0777 and no others; a link at the
+// name is replaced by a new file and never followed; nothing at the name is
+// opened.
 SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its
-// folder: separators, control characters and ":" become "_", bytes of 128
-// and above their Latin-1 characters in UTF-8; "." and ".." become "_".
+// folder and that common file systems accept: separators, control
+// characters (C0, DEL, C1) and < > : " | ? * become "_", other bytes of 128
+// and above their Latin-1 characters in UTF-8; "." and ".." become "_"; a
+// device name of Windows (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with any
+// extension) gets a leading "_".  On Windows trailing points and blanks
+// become "_" too.
 std::string SafeFileName(const std::string& latin1Name);
 
 }  // namespace vorlip

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "dos/dos.h"
+#include "dos/layout48.h"
 
 namespace vorlip {
 
@@ -74,6 +75,7 @@ class ExtentList {
 }  // namespace
 
 void CopyFileData(State& s, Window& w) {
+  if (s.dir48flag == 1) return CopyLayout48File(s, w);
   s.fpb = 0;
   s.dirsec = Checked16(WholeNumber(s.secnum));
 

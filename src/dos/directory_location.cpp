@@ -2,6 +2,7 @@
 // sectors, and the Newdos/80 marker (byte 239 of the third sector of track 0,
 // or else of track 1, equal to 0xA5) with its allocation size.
 #include "dos/dos.h"
+#include "dos/layout48.h"
 #include "image/formats.h"
 
 namespace vorlip {
@@ -67,6 +68,13 @@ AnalysisEnd LocateDirectory(State& s, Window& w, bool jv1Path) {
   s.firstsecnum = SearchAnswer(s).found ? 0 : 1;
   s.dirstartsec = Checked32(static_cast<wide>(s.dirstartsec) - s.firstsecnum);
   s.direndsec = Checked16(s.direndsec - s.firstsecnum);
+
+  // A disk of the 48-byte-entry layout has no Newdos/80 marker to look for.
+  if (RecogniseLayout48(s)) {
+    s.newdosflag = 0;
+    s.spg = kLayout48SectorsPerGranule;
+    return Complete(s, w);
+  }
 
   if (!ProbeThirdSector(s, w, 0)) return AnalysisEnd::ProbeFoundNothing;
   s.newdosflag = 0;

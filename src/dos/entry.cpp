@@ -1,5 +1,6 @@
 #include "dos/entry.h"
 
+#include "dos/layout48.h"
 #include "image/image.h"
 
 namespace vorlip {
@@ -34,6 +35,7 @@ std::optional<int> ListedRecordCount(State& s, std::int32_t sector, std::int32_t
   // with a count that cannot be copied; the listing reports the disk as it
   // is, the copy refuses it.
   try {
+    if (s.dir48flag == 1) return ReadLayout48Entry(s, nullptr, sector, slot).WholeSectors();
     SplitLogicalSector(s, Checked16(sector));
     FindSectorQuietly(s);
     if (!SearchAnswer(s).found) return std::nullopt;

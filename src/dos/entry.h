@@ -32,8 +32,9 @@ int StoredRecordCount(const ByteBuffer& b, double entry);
 
 // The record count of a listed entry (List1's item data and List2's, its
 // sector and slot), found as the extraction finds the entry but without
-// any message box; empty when the entry cannot be read.  It moves the
-// locator fields.
+// any message box; empty when the entry cannot be read.  For a directory
+// of 48-byte entries, the sectors the file occupies.  It moves the locator
+// fields.
 std::optional<int> ListedRecordCount(State& s, std::int32_t sector, std::int32_t slot);
 
 // The name as the window shows a list text: the first space becomes "/",

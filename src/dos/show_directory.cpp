@@ -2,6 +2,7 @@
 // 8 entries of 32 bytes per directory sector, status byte 0x00 or 0x90 for
 // an entry that is not listed, the name in bytes 5-12, the extension in 13-15.
 #include "dos/dos.h"
+#include "dos/layout48.h"
 #include "image/formats.h"
 
 namespace vorlip {
@@ -58,6 +59,7 @@ bool ShowDirectory(State& s, Window& w) {
   if (s.jv1 == 1) s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + 9);
   s.List1.Clear();
   s.List2.Clear();
+  if (s.dir48flag == 1) return ListLayout48(s, w);
 
   while (s.dirsec <= s.direndsec) {
     if (s.jv1 == 1) {

@@ -1,5 +1,7 @@
 #pragma once
 // Disk image access: loading, identification, geometry scans, sector locator.
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "state/state.h"
@@ -7,9 +9,20 @@
 
 namespace vorlip {
 
+// No container this program reads comes near this size; a larger file is
+// refused when it is opened.
+inline constexpr long long kLargestImage = 32LL << 20;
+
 // Opens `Filename` read-only for AnalyseDisk; shows the open-error message
-// and leaves no file open when that fails.
-void OpenFile(State& s, Window& w, const std::string& Filename);
+// and leaves no file open when that fails.  Only a regular file of at most
+// kLargestImage bytes is opened, and opening never waits.  Returns why the
+// file was not opened ("" when it was).
+std::string OpenFile(State& s, Window& w, const std::string& Filename);
+
+// The open of OpenFile: opens `path` for reading without waiting for
+// anything (a pipe, a device), then checks the opened file itself.  Null,
+// with the reason, unless it is a regular file of at most kLargestImage bytes.
+std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason);
 
 // Stages of AnalyseDisk before the directory, in order.
 void LoadImage(State& s, Window& w);

@@ -66,6 +66,12 @@ struct State {
   std::string spgaa;
   std::string sptab;
   std::string Disktype;
+  // 1 when the directory holds 48-byte entries (the second layout's
+  // recognition passed), else 0; then its directory track and the recorded
+  // number of the first sector of a track.
+  int16 dir48flag = 0;
+  int16 dir48track = 0;
+  int16 dir48first = 0;
 
   // Sector locator
   int16 TrkToFind = 0;

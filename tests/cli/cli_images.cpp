@@ -56,6 +56,17 @@ Bytes AwkwardJv1() {
   return ToJv1(disk);
 }
 
+Bytes SharedDataJv3(int entries) {
+  if (entries < 0 || entries > 128) throw std::invalid_argument("sixteen directory sectors hold 128 entries");
+  Disk disk = PatternedDisk(DiskShape{.tracks = 24, .sectorsPerSide = 18, .doubleDensity = true});
+  for (int i = 0; i < entries; ++i) {
+    std::string number = std::to_string(i);
+    std::string name = "SHARE" + std::string(3 - number.size(), '0') + number;
+    PutEntry(disk, 17 * 18 + 2 + i / 8, i % 8, Entry(name, "DAT", 384, {0x01, 0x1F, 0x0B, 0x1F, 0xFF}));
+  }
+  return ToJv3(disk);
+}
+
 Bytes Latin1Jv3() {
   Disk disk = PatternedDisk(DiskShape{});
   PutEntry(disk, 172, 0, Entry(kLatin1Name, kLatin1Ext, 2, {0x05, 0x00, 0xFF}));

@@ -18,6 +18,11 @@ Bytes GoodJv1();
 //   3 DUP/TXT      records 2, sectors 80-81
 Bytes AwkwardJv1();
 
+// JV3, 24 tracks of 18 sectors on one side (119296 bytes), with `entries`
+// entries (up to 128) SHARE000/DAT... that all hold the same 384 sectors
+// (two extents from tracks 1 and 11): 98304 bytes each.
+Bytes SharedDataJv3(int entries);
+
 // JV3 with one entry whose name and extension hold bytes above 127, a
 // quote, a backslash and control characters.
 Bytes Latin1Jv3();

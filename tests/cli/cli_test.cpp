@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "run_cli.h"
 #include "testkit/fake_window.h"
+#include "testkit/layout48_disk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
   EXPECT_EQ(r.out,
             "{\"type\": \"JV1\", "
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
-            "\"newdos80\": false, \"entries\": ["
+            "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
             "\"records\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
@@ -77,6 +78,24 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
             "\"records\": 10}], "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
+}
+
+// A directory of 48-byte entries: the layout by its entry size, and the
+// record count as the sectors each file occupies.
+TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
+  const std::string image = Image(SampleLayout48Disk().Dmk());
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_NE(j.out.find("\"newdos80\": false, \"entry_size\": 48, \"entries\": ["), std::string::npos) << j.out;
+  EXPECT_NE(j.out.find("\"name\": \"TEXT/TXT\", \"sector\": 308, \"slot\": 1, \"records\": 3}"), std::string::npos)
+      << j.out;
+  EXPECT_NE(j.out.find("\"name\": \"PROG/CMD\", \"sector\": 308, \"slot\": 0, \"records\": 5}"), std::string::npos)
+      << j.out;
+
+  CliRun plain = Run({"dir", image});
+  EXPECT_NE(plain.out.find(" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3\n"), std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39\n"), std::string::npos) << plain.out;
 }
 
 // The rows and the summary are what the window itself is given.
@@ -125,7 +144,7 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
   std::vector<fs::path> written;
   for (const auto& e : fs::directory_iterator(dir_ / "out")) written.push_back(e.path());
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0].filename().string(), "\xC3\x84" "B\"__C.\xC3\xA9X_");
+  EXPECT_EQ(written[0].filename().string(), "\xC3\x84" "B___C.\xC3\xA9X_");
   EXPECT_EQ(ReadFile(written[0].string()), Patterns(50, 51));
 }
 
@@ -159,8 +178,10 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
        "    It may be a Disk file for use with a dedicated program\n"},
       {"open error", Bytes{},
        "\"messages\": [{\"title\": \"Text Editor\", \"text\": \"Error encountered while trying to open file, "
-       "please retry.\"}], \"outcome\": \"open_error\", \"error\": null}\n",
-       1, "Text Editor: Error encountered while trying to open file, please retry.\n"},
+       "please retry.\"}], \"outcome\": \"open_error\", \"error\": \"No such file or directory\"}\n",
+       1,
+       "Text Editor: Error encountered while trying to open file, please retry.\n"
+       "vorlip-cli: disk.dsk: not opened: No such file or directory\n"},
       {"too short", Bytes{0x00},
        "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
        1, "vorlip-cli: disk.dsk: the analysis ended without a listing: read past the end of diskbuf at offset 2\n"},
@@ -184,7 +205,7 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
     EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
     EXPECT_EQ(j.err, c.err);
     if (c.status != 0) {
-      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entries\": [], ", 0), 0u)
+      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
           << j.out;
     }
 
@@ -321,7 +342,7 @@ TEST_F(Cli, AFailedSaveIsReported) {
   EXPECT_EQ(r.err,
             "Vorlip: Overwrite existing file? Yes\n"
             "Vorlip: Error occurred while trying to close file, please retry.\n"
-            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT may not be written\n");
+            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT is a folder\n");
   EXPECT_TRUE(fs::is_directory(dir_ / "FILE.DAT"));
 }
 
@@ -337,6 +358,69 @@ TEST_F(Cli, CopyFromAnImageThatIsNotListedFails) {
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_EQ(noFolder.err, "vorlip-cli: missing is not a folder; nothing copied\n");
   EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+}
+
+// Entries that share their data could fill a disk: a multi-file copy stops
+// once it has written more than 64 times the image's size.
+TEST_F(Cli, CopyingStopsAtSixtyFourTimesTheImageUnlessTold) {
+  const std::string image = Image(SharedDataJv3(128));  // 119296 bytes; 128 x 98304 written in all
+  fs::create_directory(dir_ / "out");
+  CliRun r = Run({"copy", "-o", "out", image, "--all"});
+  EXPECT_EQ(r.status, 1);
+  // 78 files are the first to pass 64 x 119296 = 7634944 bytes.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 78);
+  EXPECT_EQ(r.err,
+            "vorlip-cli: stopped before 50 more entries: the copies wrote 7667712 bytes, more than 64 times the "
+            "image's 119296 (--no-output-limit lifts this limit)\n");
+
+  CliRun all = Run({"copy", "--no-output-limit", "--force", "-o", "out", image, "--all"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 128);
+  EXPECT_EQ(ReadFile((dir_ / "out/SHARE127.DAT").string()).size(), 98304u);
+}
+
+TEST_F(Cli, AnImageAbove32MiBIsNotOpenedAndTheReasonNamed) {
+  const std::string image = Image({});
+  std::error_code ec;
+  fs::resize_file(dir_ / image, 33u << 20, ec);  // sparse
+  if (ec) GTEST_SKIP() << ec.message();
+  CliRun r = Run({"dir", image});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Text Editor: Error encountered while trying to open file, please retry.\n"
+            "vorlip-cli: disk.dsk: not opened: the file is 34603008 bytes long, more than the 32 MiB an image can be\n");
+}
+
+// The window copies the entries of a listing that a run-time failure cut
+// short; so does copy.
+TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
+  Bytes cut = GoodJv1();
+  cut.resize(173 * 256 + 10);  // the image ends inside the second directory sector
+  const std::string image = Image(cut);
+  CliRun listed = Run({"dir", image});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.err.rfind("vorlip-cli: disk.dsk: the listing ended early: ", 0), 0u) << listed.err;
+
+  CliRun r = Run({"copy", image, "0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote ./FILE.DAT (768 bytes)\n");
+  EXPECT_EQ(ReadFile((dir_ / "FILE.DAT").string()), Patterns(50, 52));
+}
+
+// Paths in the lines copy prints pass the filter the listing uses: no
+// control character of a folder's name reaches the terminal.
+TEST_F(Cli, PrintedPathsCarryNoControlCharacters) {
+  const std::string image = Image(GoodJv1());
+  const std::string folder = "o\x1b[2J\xC2\x9B\x9B";  // ESC, U+009B and a lone 0x9B byte
+  fs::create_directory(dir_ / folder);
+  CliRun r = Run({"copy", "-o", folder, image, "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote o?[2J?" "?/FILE.DAT (768 bytes)\n");
+  CliRun again = Run({"copy", "-o", folder, image, "1"});
+  EXPECT_EQ(again.err,
+            "Vorlip: Overwrite existing file? No\n"
+            "vorlip-cli: skipped FILE/DAT: o?[2J?" "?/FILE.DAT exists (--force overwrites it)\n");
 }
 
 // ---------------------------------------------------------------- usage
@@ -375,7 +459,7 @@ TEST_F(Cli, HelpAndVersion) {
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("Usage: vorlip-cli dir [--json] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
                           "       vorlip-cli --help | --version\n",
                           0),
               0u)

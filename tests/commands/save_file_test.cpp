@@ -1,18 +1,26 @@
 // Saving the gathered file: exactly fpb bytes, the overwrite question with No
 // as its default, a read-only target left alone, a replaced file that keeps
-// its permission bits, the one failure message, and safe names.
+// its permission bits and no privilege, links replaced and never opened, no
+// half-written file after a killed run, the one failure message, and safe
+// names.
 #include "commands/save_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/file_writer.h"
+#include "support/child_process.h"
 #include "support/image_fixture.h"
 #include "testkit/fake_window.h"
 
@@ -180,6 +188,147 @@ TEST_F(SaveTest, FailuresShowTheOneMessageAndLeaveNothingBehind) {
   EXPECT_EQ(Names(), std::vector<std::string>{"FOLDER"});
 }
 
+// What the replaced file passes on: its permission bits 0777 and nothing
+// more; a link passes on nothing and is replaced, not followed.
+TEST_F(SaveTest, ReplacingNeverHandsOutPrivilege) {
+  Gather(1024, 512);
+  const mode_t umaskWas = ::umask(022);
+  const struct {
+    ::mode_t before, after;
+  } modes[] = {{06755, 0755}, {04777, 0777}, {02750, 0750}, {01666, 0666}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.before);
+    WriteFile(folder.File("F.DAT"), Bytes(10, 1));
+    ASSERT_EQ(::chmod(folder.File("F.DAT").c_str(), m.before), 0);
+    w.answers.push_back(Answer::Yes);
+    EXPECT_EQ(Save("F.DAT").outcome, SaveOutcome::Written);
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.File("F.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, m.after);
+    EXPECT_EQ(ReadFile(folder.File("F.DAT")), Gathered());
+  }
+  ::umask(umaskWas);
+}
+
+// Watches files for being opened.
+class OpenWatch {
+ public:
+  OpenWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~OpenWatch() { ::close(fd_); }
+  bool Add(const std::string& path) { return fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), IN_OPEN) >= 0; }
+  bool AnyOpened() {
+    char buffer[4096];
+    return ::read(fd_, buffer, sizeof buffer) > 0;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(SaveTest, ALinkAtTheNameIsReplacedWithoutBeingOpenedOrFollowed) {
+  Gather(1024, 512);
+  TempFolder elsewhere;
+  const std::string outside = elsewhere.File("outside.txt"), pipe = elsewhere.File("pipe");
+  WriteFile(outside, Bytes(10, 9));
+  ASSERT_EQ(::chmod(outside.c_str(), 06777), 0);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  const mode_t umaskWas = ::umask(027);
+  for (const std::string& to : {outside, pipe, std::string("/dev/null"), elsewhere.File("missing")}) {
+    SCOPED_TRACE(to);
+    OpenWatch watch;
+    const bool watched = watch.Add(to);
+    fs::remove(folder.File("LINK.DAT"));
+    fs::create_symlink(to, folder.File("LINK.DAT"));
+    w.answers.push_back(Answer::Yes);
+    EXPECT_EQ(Save("LINK.DAT").outcome, SaveOutcome::Written);
+    if (watched) {
+      EXPECT_FALSE(watch.AnyOpened()) << "the link's target was opened";
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(folder.File("LINK.DAT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
+    EXPECT_EQ(ReadFile(folder.File("LINK.DAT")), Gathered());
+  }
+  ::umask(umaskWas);
+  EXPECT_EQ(ReadFile(outside), Bytes(10, 9));
+  EXPECT_EQ(fs::status(outside).permissions(), static_cast<fs::perms>(06777));
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  EXPECT_EQ(Names(), std::vector<std::string>{"LINK.DAT"});
+}
+
+TEST_F(SaveTest, OnlyFilesAndLinksAreReplaced) {
+  Gather(1024, 512);
+  ASSERT_EQ(::mkfifo(folder.File("PIPE.DAT").c_str(), 0666), 0);
+  w.answers.push_back(Answer::Yes);
+  SaveResult r = Save("PIPE.DAT");
+  EXPECT_EQ(r.outcome, SaveOutcome::Failed);
+  EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+  EXPECT_EQ(fs::status(folder.File("PIPE.DAT")).type(), fs::file_type::fifo);
+}
+
+// A run killed while it writes: the child gets SIGKILL from its file size
+// limit handler after the first 64 KiB of a 1 MiB file.
+void KilledWhileWriting(const std::function<void()>& write) {
+  ChildEnd end = RunInChild([&] {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 << 10;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, [](int) { ::raise(SIGKILL); });
+    write();
+    return 0;
+  });
+  EXPECT_EQ(end.signal, SIGKILL) << "exit status " << end.exitStatus << (end.timedOut ? ", timed out" : "");
+}
+
+TEST_F(SaveTest, AKilledRunLeavesNoFileUnderTheNameAndNoTemporaryAfterTheNextRun) {
+  Gather(1 << 20, 1 << 20);
+  const Bytes old(1000, 0x42);
+  for (Temporary temporary : {Temporary::Unnamed, Temporary::Named}) {
+    SCOPED_TRACE(temporary == Temporary::Unnamed ? "unnamed" : "named");
+    TempFolder into;
+    WriteFile(into.File("OLD.DAT"), old);
+    for (const char* name : {"NEW.DAT", "OLD.DAT"}) {
+      KilledWhileWriting([&] {
+        FileToWrite file{into.File(name), s.filebuf.range(0, 1 << 20), 1 << 20, Placing::NewName, std::nullopt,
+                         temporary};
+        if (std::string(name) == "OLD.DAT") file.placing = Placing::Replace;
+        WriteWhole(file);
+      });
+    }
+    EXPECT_FALSE(fs::exists(into.File("NEW.DAT")));
+    EXPECT_EQ(ReadFile(into.File("OLD.DAT")), old);
+    int temporaries = 0;
+    for (const auto& e : fs::directory_iterator(into.path())) temporaries += IsTemporaryName(e.path().filename().string());
+    // An unnamed file goes with its process; of the named ones, the second
+    // run has removed the first one's.
+    EXPECT_EQ(temporaries, temporary == Temporary::Unnamed ? 0 : 1);
+    // The next save into the folder clears what the killed runs left.
+    Gather(1024, 512);
+    EXPECT_EQ(SaveAsFile(s, w, into.File("NEXT.DAT")).outcome, SaveOutcome::Written);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(into.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NEXT.DAT", "OLD.DAT"}));
+    Gather(1 << 20, 1 << 20);
+  }
+}
+
+TEST_F(SaveTest, TemporariesOfRunningProcessesAndOtherFilesStay) {
+  Gather(1024, 512);
+  const std::string mine = ".F.DAT.vorlip-" + std::to_string(::getpid()) + "-0123456789abcdef.part";
+  const std::string running = ".F.DAT.vorlip-1-0123456789abcdef.part";  // process 1 always runs
+  for (const std::string& name : {mine, running, std::string(".F.DAT.vorlip-99999999-0123.part"),
+                                  std::string(".F.DAT.0123456789abcdef.part"), std::string("F.part")}) {
+    WriteFile(folder.File(name), Bytes(3, 1));
+  }
+  EXPECT_TRUE(IsTemporaryName(mine));
+  EXPECT_FALSE(IsTemporaryName("F.part"));
+  EXPECT_EQ(Save("NEW.DAT").outcome, SaveOutcome::Written);
+  EXPECT_EQ(Names().size(), 6u);
+}
+
 TEST(SafeFileName, KeepsTheNameInItsFolder) {
   const std::pair<std::string, std::string> rows[] = {
       {"PROG.BAS", "PROG.BAS"},
@@ -189,10 +338,30 @@ TEST(SafeFileName, KeepsTheNameInItsFolder) {
       {"C:X.Y", "C_X.Y"},
       {std::string("\x01\x1F\x7F.\t", 5), "___._"},
       {std::string("\0.", 2), "_."},
-      {"\x80\xA0\xC9\xFF.", "\xC2\x80\xC2\xA0\xC3\x89\xC3\xBF."},  // Latin-1 characters written as UTF-8
+      {"\xA0\xC9\xFF.", "\xC2\xA0\xC3\x89\xC3\xBF."},  // Latin-1 characters written as UTF-8
+      {"\x80\x9B\x9F.\xA0", "___.\xC2\xA0"},               // C1 controls
+      {"<A>|\"?*.B", "_A_____.B"},                          // what Windows refuses
+      {"CON", "_CON"},
+      {"con.txt", "_con.txt"},
+      {"Aux.", "_Aux."},
+      {"NUL.TAR.GZ", "_NUL.TAR.GZ"},
+      {"prn.BAS", "_prn.BAS"},
+      {"COM1.DAT", "_COM1.DAT"},
+      {"lpt9", "_lpt9"},
+      {"COM\xB9.X", "_COM\xC2\xB9.X"},  // superscript one counts as a digit there
+      {"CONX.DAT", "CONX.DAT"},
+      {"COM10.DAT", "COM10.DAT"},
+      {"XCON.DAT", "XCON.DAT"},
+      {"LPT.DAT", "LPT.DAT"},
       {".", "_"},
       {"..", "_"},
+#ifdef _WIN32
+      {"...", "___"},
+      {"EMPTY.", "EMPTY_"},
+#else
       {"...", "..."},
+      {"EMPTY.", "EMPTY."},
+#endif
   };
   for (const auto& [name, safe] : rows) EXPECT_EQ(SafeFileName(name), safe) << name;
 }

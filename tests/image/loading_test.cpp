@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "commands/commands.h"
+#include "support/child_process.h"
 #include "support/image_fixture.h"
 
 namespace vorlip::testing {
@@ -107,23 +108,52 @@ TEST_F(ImageTest, AnEmptyFileLoadsAsOneZeroByte) {
   EXPECT_EQ(Contents(s.filebuf), Bytes(1, 0));
 }
 
-// A file beyond the 32-bit length is refused before anything is read or
+// No image may be larger than 32 MiB: a larger file is refused when it is
+// opened, with the open-error message, before anything is read or
 // allocated; the previous image stays in the buffers.
-TEST_F(ImageTest, AFileLargerThanTheLengthFieldIsRefusedBeforeItIsRead) {
+TEST_F(ImageTest, AFileAbove32MiBIsRefusedWhenOpened) {
   Load(Bytes(300, 7));
-  std::string big = folder.File("big.dsk");
-  WriteFile(big, {});
-  std::error_code ec;
-  fs::resize_file(big, 2147483648ull, ec);  // sparse: takes no room on disk
-  if (ec) GTEST_SKIP() << "cannot make a large sparse file here: " << ec.message();
-  OpenFile(s, w, big);
-  ASSERT_TRUE(s.imagefile);
-  EXPECT_THROW(LoadImage(s, w), RunTimeFailure);
-  EXPECT_FALSE(s.imagefile);
-  EXPECT_EQ(s.fileend, 300);
-  EXPECT_EQ(s.diskbuf.size(), 301);
-  EXPECT_EQ(s.filebuf.size(), 301);
-  EXPECT_TRUE(w.messages.empty());
+  const std::string big = folder.File("big.dsk");
+  const struct {
+    unsigned long long size;
+    bool opens;
+  } sizes[] = {{32ull << 20, true}, {(32ull << 20) + 1, false}, {33ull << 20, false}, {2147483647ull, false}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.size);
+    WriteFile(big, {});
+    std::error_code ec;
+    fs::resize_file(big, c.size, ec);  // sparse: takes no room on disk
+    if (ec) GTEST_SKIP() << "cannot make a large sparse file here: " << ec.message();
+    w.messages.clear();
+    const std::string reason = OpenFile(s, w, big);
+    EXPECT_EQ(static_cast<bool>(s.imagefile), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(reason, "");
+      EXPECT_TRUE(w.messages.empty());
+      continue;
+    }
+    EXPECT_NE(reason.find(std::to_string(c.size) + " bytes"), std::string::npos) << reason;
+    EXPECT_EQ(w.messages, std::vector<Message>{kOpenError});
+    EXPECT_EQ(s.fileend, 300);
+    EXPECT_EQ(s.diskbuf.size(), 301);
+  }
+}
+
+// A pipe put where the image was, after the path was checked, must not hold
+// the open: the file is opened without waiting and checked once open.  The
+// child is killed when it hangs.
+TEST_F(ImageTest, OpeningAPipeDoesNotWait) {
+  const std::string pipe = folder.File("pipe.dsk");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ChildEnd end = RunInChild(
+      [&] {
+        std::string reason;
+        std::FILE* f = OpenImageFile(pipe, reason);
+        return f == nullptr && reason == "not a regular file" ? 0 : 1;
+      },
+      std::chrono::seconds(10));
+  EXPECT_FALSE(end.timedOut) << "the open waited for a writer";
+  EXPECT_EQ(end.exitStatus, 0);
 }
 
 // The Open command, run to its end on a real image, leaves the image file's

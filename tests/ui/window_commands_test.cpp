@@ -137,9 +137,9 @@ TEST_F(CommandsTest, ClickingAnEntryShowsItsName) {
     EXPECT_EQ(Text("Text1"), QString::fromLatin1(c.shown));
     EXPECT_EQ(window->state().List1.ListIndex, Row(c.listed));
   }
-  // Refilling the lists leaves Text1 as it was.
+  // A new Open empties it with the lists: it named an entry of the old listing.
   OpenThroughDialog(Text("TxtFilename"));
-  EXPECT_EQ(Text("Text1"), "ZED/CMD");
+  EXPECT_EQ(Text("Text1"), "");
   EXPECT_EQ(window->state().List1.ListIndex, -1);
 }
 
@@ -220,8 +220,12 @@ TEST_F(CommandsTest, OverwriteQuestionAnsweredBothWays) {
 TEST_F(CommandsTest, SaveFailureShowsItsMessage) {
   OpenSample();
   ClickRow(Row("PROG     BAS"));
-  // A link to nowhere where the file would go: it may not be written through.
-  ASSERT_TRUE(QFile::link(dir.filePath("nowhere/PROG.BAS"), dir.filePath("images/PROG.BAS")));
+  // A read-only file where the file would go.
+  QFile old(dir.filePath("images/PROG.BAS"));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   MessageSeen failed;
   PressCopy({TypeAndConfirm(dir.filePath("images/PROG.BAS")), ClickButton(QMessageBox::Yes),
              PressReturn(&failed)});
@@ -230,6 +234,7 @@ TEST_F(CommandsTest, SaveFailureShowsItsMessage) {
   EXPECT_EQ(failed.icon, QMessageBox::Warning);
   EXPECT_EQ(failed.buttons, int(QMessageBox::Ok));
   EXPECT_EQ(failed.defaultButton, QMessageBox::Ok);
+  EXPECT_EQ(Read(dir.filePath("images/PROG.BAS")), (Bytes{'o', 'l', 'd'}));
   // Another entry saves normally afterwards.
   ClickRow(Row("ZED      CMD"));
   PressCopy({TypeAndConfirm(dir.filePath("images/ZED.CMD"))});

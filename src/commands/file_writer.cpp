@@ -1,0 +1,270 @@
+#include "commands/file_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vorlip {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporaries are named ".TARGET.vorlip-PID-RANDOM.part", so that the
+// process that made one can be told.
+constexpr const char* kMark = ".vorlip-";
+constexpr const char* kEnd = ".part";
+
+long ProcessId() {
+#ifdef _WIN32
+  return static_cast<long>(::_getpid());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
+
+fs::path TemporaryBeside(const fs::path& target) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "%s%ld-%016llx%s", kMark, ProcessId(),
+                static_cast<unsigned long long>(random()), kEnd);
+  return target.parent_path() / ("." + target.filename().string() + tail);
+}
+
+// The process that made the temporary `fileName`, when it is one.
+std::optional<long> TemporaryOwner(const std::string& fileName) {
+  const std::size_t end = std::strlen(kEnd);
+  if (fileName.size() < 2 + end || fileName[0] != '.' || fileName.compare(fileName.size() - end, end, kEnd) != 0)
+    return std::nullopt;
+  const std::size_t mark = fileName.rfind(kMark);
+  if (mark == std::string::npos || mark == 0) return std::nullopt;
+  std::size_t at = mark + std::strlen(kMark);
+  long pid = 0;
+  std::size_t digits = 0;
+  for (; at < fileName.size() && fileName[at] >= '0' && fileName[at] <= '9' && digits < 10; ++at, ++digits)
+    pid = pid * 10 + (fileName[at] - '0');
+  if (digits == 0 || at >= fileName.size() || fileName[at] != '-') return std::nullopt;
+  std::size_t hex = 0;
+  for (++at; at < fileName.size() && std::isxdigit(static_cast<unsigned char>(fileName[at])); ++at) ++hex;
+  if (hex != 16 || at + end != fileName.size()) return std::nullopt;
+  return pid;
+}
+
+bool StillRunning(long pid) {
+#ifdef _WIN32
+  (void)pid;
+  return false;  // the file of a running writer is open and cannot be removed
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+#endif
+}
+
+// Once per folder and run: temporaries whose maker no longer runs.
+void RemoveStaleTemporaries(const fs::path& folder) {
+  static std::set<fs::path> cleaned;
+  std::error_code ec;
+  if (!cleaned.insert(fs::absolute(folder, ec).lexically_normal()).second) return;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::optional<long> owner = TemporaryOwner(it->path().filename().string());
+    if (!owner || *owner == ProcessId() || StillRunning(*owner)) continue;
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(it->path(), ignored))) fs::remove(it->path(), ignored);
+  }
+}
+
+std::string Failure(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+#ifdef _WIN32
+
+std::string WriteNamed(const FileToWrite& file) {
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = TemporaryBeside(file.target);
+    fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EEXIST) return Failure("cannot create a file in " + file.target.parent_path().string());
+  }
+  if (fd < 0) return Failure("cannot create a file in " + file.target.parent_path().string());
+  std::string reason;
+  for (std::size_t done = 0; done < file.count && reason.empty();) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(file.count - done, 1u << 30));
+    const int wrote = ::_write(fd, file.bytes + done, chunk);
+    if (wrote <= 0)
+      reason = Failure("cannot write " + file.target.string());
+    else
+      done += static_cast<std::size_t>(wrote);
+  }
+  if (reason.empty() && file.placing == Placing::Replace && ::_commit(fd) != 0)
+    reason = Failure("cannot flush " + file.target.string());
+  if (::_close(fd) != 0 && reason.empty()) reason = Failure("cannot close " + file.target.string());
+  if (reason.empty()) {
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (file.placing == Placing::Replace) flags |= MOVEFILE_REPLACE_EXISTING;
+    if (!::MoveFileExW(temp.c_str(), file.target.c_str(), flags))
+      reason = "cannot give the file the name " + file.target.string() + " (error " +
+               std::to_string(::GetLastError()) + ")";
+  }
+  if (!reason.empty()) ::_wremove(temp.c_str());
+  return reason;
+}
+
+std::string WriteUnnamedOrNamed(const FileToWrite& file) { return WriteNamed(file); }
+
+#else
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The bytes, the mode and, for a replacement, the flush to the disk.
+std::string Fill(int fd, const FileToWrite& file) {
+  if (file.mode && ::fchmod(fd, static_cast<mode_t>(*file.mode & fs::perms::all)) != 0)
+    return Failure("cannot set the mode of " + file.target.string());
+  for (std::size_t done = 0; done < file.count;) {
+    const ssize_t wrote = ::write(fd, file.bytes + done, std::min<std::size_t>(file.count - done, SSIZE_MAX));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return Failure("cannot write " + file.target.string());
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (file.placing == Placing::Replace && ::fsync(fd) != 0) return Failure("cannot flush " + file.target.string());
+  return "";
+}
+
+// A new file is made with 0666 less the umask; a mode of its own is set later.
+mode_t CreationMode(const FileToWrite& file) { return file.mode ? 0600 : 0666; }
+
+// Moves the whole temporary `temp` to the target's name.
+std::string Publish(const fs::path& temp, const FileToWrite& file) {
+  const char* from = temp.c_str();
+  const char* to = file.target.c_str();
+  if (file.placing == Placing::Replace) return ::rename(from, to) == 0 ? "" : Failure("cannot replace " + file.target.string());
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return "";
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Failure("cannot create " + file.target.string());
+#endif
+  // A file system that cannot rename without replacing: a hard link keeps the name's owner.
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return "";
+  }
+  if (errno == EEXIST) return Failure("cannot create " + file.target.string());
+  struct stat st;
+  if (::lstat(to, &st) == 0) return "cannot create " + file.target.string() + ": it has appeared meanwhile";
+  return ::rename(from, to) == 0 ? "" : Failure("cannot create " + file.target.string());
+}
+
+std::string WriteNamed(const FileToWrite& file) {
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = TemporaryBeside(file.target);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreationMode(file));
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return Failure("cannot create a file in " + file.target.parent_path().string());
+  Descriptor d(fd);
+  std::string reason = Fill(fd, file);
+  if (!d.Close() && reason.empty()) reason = Failure("cannot close " + file.target.string());
+  if (reason.empty()) reason = Publish(temp, file);
+  if (!reason.empty()) ::unlink(temp.c_str());
+  return reason;
+}
+
+// Gives the unnamed file `fd` the name `to`; false with errno set when that fails.
+bool LinkUnnamed(int fd, const fs::path& to) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
+}
+
+enum class Tried { Done, Failed, NotSupported };
+
+Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
+#ifdef O_TMPFILE
+  const fs::path folder = file.target.has_parent_path() ? file.target.parent_path() : fs::path(".");
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(file));
+  if (fd < 0) return Tried::NotSupported;  // the named way tells why, if it fails too
+  Descriptor d(fd);
+  reason = Fill(fd, file);
+  if (!reason.empty()) return Tried::Failed;  // the file goes with its descriptor
+  if (file.placing == Placing::NewName) {
+    if (LinkUnnamed(fd, file.target)) return Tried::Done;
+    if (errno != EEXIST) return Tried::NotSupported;
+    reason = Failure("cannot create " + file.target.string());
+    return Tried::Failed;
+  }
+  // No call links a file over an existing name: it takes a temporary name
+  // for the moment of the rename.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const fs::path temp = TemporaryBeside(file.target);
+    if (LinkUnnamed(fd, temp)) {
+      reason = Publish(temp, file);
+      if (!reason.empty()) ::unlink(temp.c_str());
+      return reason.empty() ? Tried::Done : Tried::Failed;
+    }
+    if (errno != EEXIST) return Tried::NotSupported;
+  }
+  return Tried::NotSupported;
+#else
+  (void)file;
+  (void)reason;
+  return Tried::NotSupported;
+#endif
+}
+
+std::string WriteUnnamedOrNamed(const FileToWrite& file) {
+  if (file.temporary == Temporary::Unnamed) {
+    std::string reason;
+    switch (WriteUnnamed(file, reason)) {
+      case Tried::Done: return "";
+      case Tried::Failed: return reason;
+      case Tried::NotSupported: break;
+    }
+  }
+  return WriteNamed(file);
+}
+
+#endif
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& fileName) { return TemporaryOwner(fileName).has_value(); }
+
+std::string WriteWhole(const FileToWrite& file) {
+  RemoveStaleTemporaries(file.target.has_parent_path() ? file.target.parent_path() : fs::path("."));
+  return WriteUnnamedOrNamed(file);
+}
+
+}  // namespace vorlip

@@ -1,0 +1,42 @@
+#pragma once
+// Writing a file so that it appears under its name only when it is whole:
+// the bytes go to a temporary file in the target's folder, which then takes
+// the name.  A run that ends half-way leaves the name as it was.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vorlip {
+
+enum class Placing {
+  NewName,  // the name must still be free when the file takes it
+  Replace,  // the file replaces what has the name, after its bytes reached the disk
+};
+
+enum class Temporary {
+  Unnamed,  // a file without a name until it is whole, where the file system has them
+  Named,    // a hidden file named after the target, removed again on failure
+};
+
+struct FileToWrite {
+  std::filesystem::path target;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t count = 0;
+  Placing placing = Placing::NewName;
+  // Permission bits (within 0777) for the file; empty: the default mode of
+  // a new file.
+  std::optional<std::filesystem::perms> mode;
+  Temporary temporary = Temporary::Unnamed;
+};
+
+// Writes the file; returns "" when it is in place, otherwise why not (the
+// name then is as it was, and no temporary is left).  Temporaries that
+// earlier runs left in the folder are removed first.
+std::string WriteWhole(const FileToWrite& file);
+
+// True for the name of a temporary that WriteWhole makes.
+bool IsTemporaryName(const std::string& fileName);
+
+}  // namespace vorlip
