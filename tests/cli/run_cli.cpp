@@ -23,7 +23,14 @@ std::string Slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+const char* Program() {
+  const char* program = std::getenv("VORLIP_CLI");
+  return program && *program ? program : VORLIP_CLI_PATH;
+}
+
 }  // namespace
+
+bool CliIsWindowsBuild() { return fs::path(Program()).extension() == ".exe"; }
 
 CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   const fs::path capture = fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()));
@@ -32,11 +39,10 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
 
   // VORLIP_CLI names another build of the program to run, VORLIP_CLI_RUNNER
   // a program that runs it (for a Windows build: wine).
-  const char* program = std::getenv("VORLIP_CLI");
   const char* runner = std::getenv("VORLIP_CLI_RUNNER");
   std::vector<std::string> argv;
   if (runner && *runner) argv.push_back(runner);
-  argv.push_back(program && *program ? program : VORLIP_CLI_PATH);
+  argv.push_back(Program());
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw;
   for (auto& a : argv) raw.push_back(a.data());

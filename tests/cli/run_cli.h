@@ -15,4 +15,8 @@ struct CliRun {
 // Runs vorlip-cli with `args` in the folder `workdir`.
 CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workdir);
 
+// True when the program run is a Windows build (a ".exe", run under a
+// runner): its file names follow that platform's rules.
+bool CliIsWindowsBuild();
+
 }  // namespace vorlip::testing
