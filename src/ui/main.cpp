@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "ui/command_line.h"
+#include "ui/deferred_icon_style.h"
 #include "ui/vorlip_main.h"
 
 namespace {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   vorlip::ui::CommandLine line = vorlip::ui::ReadCommandLine(given);
   if (line.exitStatus && !line.unknownOption) return Finish(line);
 
+  // The menu stays in the window, where the layout places the controls
+  // below it; nor does the program then ask the session bus at start whether
+  // a desktop would show it elsewhere.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   // The first text the window measures reads the system's font
   // configuration, a few milliseconds of work: done here while Qt connects
   // to the display, the window shows that much sooner.
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("org.vorlip.Vorlip"));
   if (line.unknownOption) line = vorlip::ui::ReadCommandLine(QApplication::arguments());
   if (line.exitStatus) return Finish(line);
+  QApplication::setStyle(new vorlip::ui::DeferredIconStyle);
 
   vorlip::ui::VorlipMain window;
   window.ShowAtStart();
