@@ -10,6 +10,9 @@ namespace vorlip::ui {
 
 class DeferredIconStyle : public QProxyStyle {
  public:
+  // `key` names the style this one draws with (QStyleFactory's keys).
+  explicit DeferredIconStyle(const QString& key) : QProxyStyle(key) {}
+
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                      const QWidget* widget = nullptr) const override;
 };

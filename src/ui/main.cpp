@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStyle>
 #include <QTimer>
 #include <cstdio>
 #include <thread>
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("org.vorlip.Vorlip"));
   if (line.unknownOption) line = vorlip::ui::ReadCommandLine(QApplication::arguments());
   if (line.exitStatus) return Finish(line);
-  QApplication::setStyle(new vorlip::ui::DeferredIconStyle);
+  // The style chosen for the program (by the desktop or -style) stays.
+  QApplication::setStyle(new vorlip::ui::DeferredIconStyle(QApplication::style()->name()));
 
   vorlip::ui::VorlipMain window;
   window.ShowAtStart();
