@@ -5,6 +5,7 @@
 
 #include "cli/text.h"
 #include "commands/save_file.h"
+#include "state/file_path.h"
 
 namespace vorlip::cli {
 
@@ -70,7 +71,7 @@ std::optional<std::string> ConsoleWindow::ShowSaveDialog(const FileDialogSetup& 
   // The folder of the returned path is where the file goes; the name in it
   // is made safe so that it cannot move that folder.
   std::string name = SafeFileName(setup.fileName.value_or(std::string()));
-  return (std::filesystem::path(outputFolder_) / name).string();
+  return TextFromPath(PathFromText(outputFolder_) / PathFromText(name));
 }
 
 }  // namespace vorlip::cli

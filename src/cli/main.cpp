@@ -24,8 +24,11 @@
 #include "cli/image_copy.h"
 #include "cli/listing_output.h"
 #include "cli/print.h"
+#include "cli/platform.h"
 #include "cli/text.h"
 #include "commands/commands.h"
+#include "dos/dos.h"
+#include "state/file_path.h"
 
 namespace vorlip::cli {
 
@@ -71,7 +74,7 @@ int Dir(const Arguments& a) {
 int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
   std::error_code ec;
-  if (!std::filesystem::is_directory(a.outputFolder, ec)) {
+  if (!std::filesystem::is_directory(PathFromText(a.outputFolder), ec)) {
     Err(PrintableFromUtf8(a.outputFolder) + " is not a folder; nothing copied");
     return 1;
   }
@@ -143,9 +146,14 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
 #endif
+  vorlip::cli::WriteStandardStreamsAsBytes();
+  std::vector<std::string> arguments = vorlip::cli::ArgumentsAsText(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
   int status;
   try {
-    status = vorlip::cli::Main(argc, argv);
+    status = vorlip::cli::Main(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
     vorlip::cli::Err(std::string("stopped: ") + e.what());
     status = 1;

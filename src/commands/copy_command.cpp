@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
+#include "state/file_path.h"
 
 namespace vorlip {
 
@@ -41,11 +42,11 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     // The file takes the entry's own name (or the one the command line chose),
     // in the folder the dialog confirmed.
     const std::string name = options && options->saveName ? *options->saveName : SafeFileName(s.Filename);
-    std::filesystem::path target = std::filesystem::path(*chosen).parent_path() / name;
-    result.path = target.string();
+    std::filesystem::path target = PathFromText(*chosen).parent_path() / PathFromText(name);
+    result.path = TextFromPath(target);
     result.bytes = static_cast<long long>(s.fpb);
     std::error_code ec;
-    if (!s.imagepath.empty() && std::filesystem::equivalent(target, s.imagepath, ec)) {
+    if (!s.imagepath.empty() && std::filesystem::equivalent(target, PathFromText(s.imagepath), ec)) {
       w.ShowMessage(messages::SaveFailed());
       result.bytes = 0;
       return ended(CopyOutcome::SaveFailed, "the disk image itself is never replaced");

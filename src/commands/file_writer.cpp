@@ -23,6 +23,8 @@
 #include <unistd.h>
 #endif
 
+#include "state/file_path.h"
+
 namespace vorlip {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,10 @@ fs::path TemporaryBeside(const fs::path& target) {
   }
   char tail[64];
   std::snprintf(tail, sizeof tail, "%s%ld-%016llx%s", kMark, ProcessId(), number, kEnd);
-  return target.parent_path() / ("." + target.filename().string() + tail);
+  fs::path name(".");
+  name += target.filename();
+  name += tail;
+  return target.parent_path() / name;
 }
 
 // The process that made the temporary `fileName`, when it is one.
@@ -95,7 +100,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
     if (!cleaned.insert(fs::absolute(folder, ec).lexically_normal()).second) return;
   }
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::optional<long> owner = TemporaryOwner(it->path().filename().string());
+    std::optional<long> owner = TemporaryOwner(TextFromPath(it->path().filename()));
     if (!owner || *owner == ProcessId() || StillRunning(*owner)) continue;
     std::error_code ignored;
     if (fs::is_regular_file(fs::symlink_status(it->path(), ignored))) fs::remove(it->path(), ignored);
@@ -112,26 +117,26 @@ std::string WriteNamed(const FileToWrite& file) {
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     temp = TemporaryBeside(file.target);
     fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0 && errno != EEXIST) return Failure("cannot create a file in " + file.target.parent_path().string());
+    if (fd < 0 && errno != EEXIST) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   }
-  if (fd < 0) return Failure("cannot create a file in " + file.target.parent_path().string());
+  if (fd < 0) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   std::string reason;
   for (std::size_t done = 0; done < file.count && reason.empty();) {
     const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(file.count - done, 1u << 30));
     const int wrote = ::_write(fd, file.bytes + done, chunk);
     if (wrote <= 0)
-      reason = Failure("cannot write " + file.target.string());
+      reason = Failure("cannot write " + TextFromPath(file.target));
     else
       done += static_cast<std::size_t>(wrote);
   }
   if (reason.empty() && file.placing == Placing::Replace && ::_commit(fd) != 0)
-    reason = Failure("cannot flush " + file.target.string());
-  if (::_close(fd) != 0 && reason.empty()) reason = Failure("cannot close " + file.target.string());
+    reason = Failure("cannot flush " + TextFromPath(file.target));
+  if (::_close(fd) != 0 && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   if (reason.empty()) {
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (file.placing == Placing::Replace) flags |= MOVEFILE_REPLACE_EXISTING;
     if (!::MoveFileExW(temp.c_str(), file.target.c_str(), flags))
-      reason = "cannot give the file the name " + file.target.string() + " (error " +
+      reason = "cannot give the file the name " + TextFromPath(file.target) + " (error " +
                std::to_string(::GetLastError()) + ")";
   }
   if (!reason.empty()) ::_wremove(temp.c_str());
@@ -162,14 +167,14 @@ class Descriptor {
 // The bytes, the mode and, for a replacement, the flush to the disk.
 std::string Fill(int fd, const FileToWrite& file) {
   if (file.mode && ::fchmod(fd, static_cast<mode_t>(*file.mode & fs::perms::all)) != 0)
-    return Failure("cannot set the mode of " + file.target.string());
+    return Failure("cannot set the mode of " + TextFromPath(file.target));
   for (std::size_t done = 0; done < file.count;) {
     const ssize_t wrote = ::write(fd, file.bytes + done, std::min<std::size_t>(file.count - done, SSIZE_MAX));
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return Failure("cannot write " + file.target.string());
+    if (wrote <= 0) return Failure("cannot write " + TextFromPath(file.target));
     done += static_cast<std::size_t>(wrote);
   }
-  if (file.placing == Placing::Replace && ::fsync(fd) != 0) return Failure("cannot flush " + file.target.string());
+  if (file.placing == Placing::Replace && ::fsync(fd) != 0) return Failure("cannot flush " + TextFromPath(file.target));
   return "";
 }
 
@@ -180,20 +185,20 @@ mode_t CreationMode(const FileToWrite& file) { return file.mode ? 0600 : 0666; }
 std::string Publish(const fs::path& temp, const FileToWrite& file) {
   const char* from = temp.c_str();
   const char* to = file.target.c_str();
-  if (file.placing == Placing::Replace) return ::rename(from, to) == 0 ? "" : Failure("cannot replace " + file.target.string());
+  if (file.placing == Placing::Replace) return ::rename(from, to) == 0 ? "" : Failure("cannot replace " + TextFromPath(file.target));
 #ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return "";
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Failure("cannot create " + file.target.string());
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Failure("cannot create " + TextFromPath(file.target));
 #endif
   // A file system that cannot rename without replacing: a hard link keeps the name's owner.
   if (::link(from, to) == 0) {
     ::unlink(from);
     return "";
   }
-  if (errno == EEXIST) return Failure("cannot create " + file.target.string());
+  if (errno == EEXIST) return Failure("cannot create " + TextFromPath(file.target));
   struct stat st;
-  if (::lstat(to, &st) == 0) return "cannot create " + file.target.string() + ": it has appeared meanwhile";
-  return ::rename(from, to) == 0 ? "" : Failure("cannot create " + file.target.string());
+  if (::lstat(to, &st) == 0) return "cannot create " + TextFromPath(file.target) + ": it has appeared meanwhile";
+  return ::rename(from, to) == 0 ? "" : Failure("cannot create " + TextFromPath(file.target));
 }
 
 std::string WriteNamed(const FileToWrite& file) {
@@ -204,10 +209,10 @@ std::string WriteNamed(const FileToWrite& file) {
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreationMode(file));
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return Failure("cannot create a file in " + file.target.parent_path().string());
+  if (fd < 0) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   Descriptor d(fd);
   std::string reason = Fill(fd, file);
-  if (!d.Close() && reason.empty()) reason = Failure("cannot close " + file.target.string());
+  if (!d.Close() && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   if (reason.empty()) reason = Publish(temp, file);
   if (!reason.empty()) ::unlink(temp.c_str());
   return reason;
@@ -234,7 +239,7 @@ Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
   if (file.placing == Placing::NewName) {
     if (LinkUnnamed(fd, file.target)) return Tried::Done;
     if (errno != EEXIST) return Tried::NotSupported;
-    reason = Failure("cannot create " + file.target.string());
+    reason = Failure("cannot create " + TextFromPath(file.target));
     return Tried::Failed;
   }
   // No call links a file over an existing name: it takes a temporary name

@@ -5,8 +5,9 @@
 #include <unistd.h>
 #endif
 
-#include "state/messages.h"
 #include "commands/file_writer.h"
+#include "state/file_path.h"
+#include "state/messages.h"
 
 namespace vorlip {
 
@@ -38,19 +39,19 @@ SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path) {
 
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);  // a link itself, not what it names
-  if (ec && ec != std::errc::no_such_file_or_directory) return failed("cannot test " + path.string());
+  if (ec && ec != std::errc::no_such_file_or_directory) return failed("cannot test " + TextFromPath(path));
   FileToWrite file;
   file.target = path;
   if (fs::exists(status)) {
     if (w.ShowMessage(messages::Overwrite()) != Answer::Yes) return {SaveOutcome::Declined, ""};
     switch (status.type()) {
       case fs::file_type::regular:
-        if (!MayBeWritten(path, status)) return failed(path.string() + " may not be written");
+        if (!MayBeWritten(path, status)) return failed(TextFromPath(path) + " may not be written");
         file.mode = status.permissions() & fs::perms::all;
         break;
       case fs::file_type::symlink: break;  // replaced by a file of the default mode
-      case fs::file_type::directory: return failed(path.string() + " is a folder");
-      default: return failed(path.string() + " is not a regular file");
+      case fs::file_type::directory: return failed(TextFromPath(path) + " is a folder");
+      default: return failed(TextFromPath(path) + " is not a regular file");
     }
     file.placing = Placing::Replace;
   }

@@ -14,6 +14,7 @@
 #endif
 
 #include "image/image.h"
+#include "state/file_path.h"
 #include "state/messages.h"
 
 namespace vorlip {
@@ -81,7 +82,7 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename) {
   // A folder, a device or a pipe is refused before it is opened, so that
   // opening it has no effect of its own; the opened file is checked again.
   std::error_code ec;
-  const std::filesystem::path path(Filename);
+  const std::filesystem::path path = PathFromText(Filename);
   if (Filename.empty())
     reason = "no file name";
   else if (!std::filesystem::is_regular_file(path, ec))

@@ -166,12 +166,18 @@ void VorlipMain::BuildControls() {
   setTabOrder(copyButton_, entrySlotList_);
   setTabOrder(entrySlotList_, chosenNameBox_);
   pathBox_->setFocus();
+}
 
+QFileDialog* VorlipMain::FileDialog() {
+  // Made on first use: building the dialog (its file-system model, icons and
+  // completer) takes longer than everything else the window does at start.
+  if (fileDialog_) return fileDialog_;
   fileDialog_ = new QFileDialog(this);
   fileDialog_->setObjectName(QStringLiteral("CMDialog1"));
   fileDialog_->setOption(QFileDialog::DontUseNativeDialog);
   fileDialog_->setOption(QFileDialog::DontConfirmOverwrite);  // SaveAsFile asks
   fileDialog_->setOption(QFileDialog::HideNameFilterDetails);
+  return fileDialog_;
 }
 
 QRect VorlipMain::Pixels(int left, int top, int width, int height) const {
@@ -262,10 +268,10 @@ void VorlipMain::List1_Click() {
   SetText(TextBox::Text1, ShownName(state_.List1.Text(row)));
 }
 
-void VorlipMain::OpenDropped(const QString& path) {
-  dropped_ = path;
+void VorlipMain::OpenGiven(const QString& path) {
+  given_ = path;
   OpenCommand(state_, *this);
-  dropped_.reset();
+  given_.reset();
 }
 
 void VorlipMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -279,7 +285,7 @@ void VorlipMain::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // The command shows modal boxes: run it once the drop itself has finished.
   const QString path = urls.first().toLocalFile();
-  QTimer::singleShot(0, this, [this, path] { OpenDropped(path); });
+  QTimer::singleShot(0, this, [this, path] { OpenGiven(path); });
 }
 
 Answer VorlipMain::ShowMessage(const Message& message) {
@@ -351,9 +357,9 @@ void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
 }
 
 std::optional<std::string> VorlipMain::ShowOpenDialog(const FileDialogSetup& setup) {
-  if (dropped_) {
-    const QString path = *dropped_;
-    dropped_.reset();
+  if (given_) {
+    const QString path = *given_;
+    given_.reset();
     return Confirmed(path);
   }
   return RunFileDialog(setup, false);
@@ -364,25 +370,26 @@ std::optional<std::string> VorlipMain::ShowSaveDialog(const FileDialogSetup& set
 }
 
 std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setup, bool save) {
-  fileDialog_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  QFileDialog* dialog = FileDialog();
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // A name that does not exist is returned too: opening it fails with the
   // open-error message.
-  fileDialog_->setFileMode(QFileDialog::AnyFile);
+  dialog->setFileMode(QFileDialog::AnyFile);
   const QStringList filters = QtNameFilters(setup.filter);
-  fileDialog_->setNameFilters(filters);
-  fileDialog_->selectNameFilter(filters.at(FilterPosition(setup.filterIndex, int(filters.size()))));
-  fileDialog_->setDirectory(QDir::currentPath());
+  dialog->setNameFilters(filters);
+  dialog->selectNameFilter(filters.at(FilterPosition(setup.filterIndex, int(filters.size()))));
+  dialog->setDirectory(QDir::currentPath());
   // The name box proposes the given name, else what the dialog held last.
   // A name from the image is proposed as it will be written.
   if (setup.fileName) dialogName_ = QFile::decodeName(QByteArray::fromStdString(SafeFileName(*setup.fileName)));
-  fileDialog_->selectFile(dialogName_);
-  const int result = fileDialog_->exec();
+  dialog->selectFile(dialogName_);
+  const int result = dialog->exec();
   // A Return that both completed the typed path and confirmed the dialog
   // leaves the completer's popup on the screen, where it takes the next click.
-  for (QCompleter* completer : fileDialog_->findChildren<QCompleter*>())
+  for (QCompleter* completer : dialog->findChildren<QCompleter*>())
     if (completer->popup()) completer->popup()->hide();
   if (result != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = fileDialog_->selectedFiles();
+  const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
   return Confirmed(chosen.first());
 }

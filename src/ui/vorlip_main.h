@@ -43,14 +43,14 @@ class VorlipMain : public QMainWindow, public Window {
   void Cmndcopytofolder_Click();
   void List1_Click();
 
-  // Runs the Open command with `path` as the open dialog's answer.
-  void OpenDropped(const QString& path);
+  // Runs the Open command with `path` as the open dialog's answer: a file
+  // dropped on the window, or the image named on the command line.
+  void OpenGiven(const QString& path);
 
   // What Exit does; the program ends by default.  Tests replace it.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
 
   State& state() { return state_; }
-  QFileDialog* fileDialog() const { return fileDialog_; }
   DrawingSurface* surface() const { return surface_; }
   // The name the shared dialog holds between uses.
   const QString& dialogName() const { return dialogName_; }
@@ -80,13 +80,14 @@ class VorlipMain : public QMainWindow, public Window {
   void ApplyRestoredGeometry();
   void FollowFrame();
   bool NotRestored() const;
+  QFileDialog* FileDialog();
   std::optional<std::string> RunFileDialog(const FileDialogSetup& setup, bool save);
   std::optional<std::string> Confirmed(const QString& path);
   QRect Pixels(int left, int top, int width, int height) const;
 
   State state_;
   std::function<void()> exit_;
-  std::optional<QString> dropped_;
+  std::optional<QString> given_;
   QString dialogName_;
   QMargins appliedFrame_;
   QTimer frameTimer_;

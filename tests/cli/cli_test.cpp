@@ -253,10 +253,12 @@ TEST_F(Cli, CopyAllWritesEveryEntryAndLeavesTheImageAlone) {
   const Bytes bytes = GoodJv1();
   const std::string image = Image(bytes);
   CliRun r = Run({"copy", image, "--all"});
+  // Windows drops a name's trailing point, so there the point is replaced.
+  const std::string empty = CliIsWindowsBuild() ? "EMPTY_" : "EMPTY.";
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote ./EMPTY. (0 bytes)\nwrote ./FILE.DAT (768 bytes)\nwrote ./PROG.BAS (2560 bytes)\n");
-  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "EMPTY.", "FILE.DAT", "PROG.BAS"}));
-  EXPECT_EQ(ReadFile((dir_ / "EMPTY.").string()), Bytes{});
+  EXPECT_EQ(r.out, "wrote ./" + empty + " (0 bytes)\nwrote ./FILE.DAT (768 bytes)\nwrote ./PROG.BAS (2560 bytes)\n");
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", empty, "FILE.DAT", "PROG.BAS"}));
+  EXPECT_EQ(ReadFile((dir_ / empty).string()), Bytes{});
   EXPECT_EQ(ReadFile((dir_ / "PROG.BAS").string()), Patterns(60, 69));
   EXPECT_EQ(ReadFile((dir_ / image).string()), bytes);
 }
@@ -419,15 +421,19 @@ TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
 // control character of a folder's name reaches the terminal.
 TEST_F(Cli, PrintedPathsCarryNoControlCharacters) {
   const std::string image = Image(GoodJv1());
-  const std::string folder = "o\x1b[2J\xC2\x9B\x9B";  // ESC, U+009B and a lone 0x9B byte
+  // ESC, U+009B and a lone 0x9B byte; Windows names hold neither C0
+  // controls nor bytes that are not UTF-8, so there U+009B stands alone.
+  const bool windows = CliIsWindowsBuild();
+  const std::string folder = windows ? "o\xC2\x9B[2J" : "o\x1b[2J\xC2\x9B\x9B";
+  const std::string printed = windows ? "o?[2J" : "o?[2J??";
   fs::create_directory(dir_ / folder);
   CliRun r = Run({"copy", "-o", folder, image, "1"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "wrote o?[2J?" "?/FILE.DAT (768 bytes)\n");
+  EXPECT_EQ(r.out, "wrote " + printed + "/FILE.DAT (768 bytes)\n");
   CliRun again = Run({"copy", "-o", folder, image, "1"});
   EXPECT_EQ(again.err,
             "Vorlip: Overwrite existing file? No\n"
-            "vorlip-cli: skipped FILE/DAT: o?[2J?" "?/FILE.DAT exists (--force overwrites it)\n");
+            "vorlip-cli: skipped FILE/DAT: " + printed + "/FILE.DAT exists (--force overwrites it)\n");
 }
 
 // ---------------------------------------------------------------- usage

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -48,6 +49,11 @@ int Wait(pid_t pid, std::chrono::steady_clock::time_point start) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
+const char* Program() {
+  const char* program = std::getenv("VORLIP_CLI");
+  return program && *program ? program : VORLIP_CLI_PATH;
+}
+
 }  // namespace
 
 CliRun RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& workdir) {
@@ -77,6 +83,8 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& wo
   return run;
 }
 
+bool CliIsWindowsBuild() { return fs::path(Program()).extension() == ".exe"; }
+
 CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   const fs::path capture = fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()));
   fs::create_directories(capture);
@@ -85,7 +93,12 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   // watches /dev/null for opens may run beside these.
   const std::string inPath = (capture / "in").string();
 
-  std::vector<std::string> argv{VORLIP_CLI_PATH};
+  // VORLIP_CLI names another build of the program to run, VORLIP_CLI_RUNNER
+  // a program that runs it (for a Windows build: wine).
+  const char* runner = std::getenv("VORLIP_CLI_RUNNER");
+  std::vector<std::string> argv;
+  if (runner && *runner) argv.push_back(runner);
+  argv.push_back(Program());
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> raw = Argv(argv);
 
@@ -97,7 +110,7 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
   pid_t pid = 0;
   const auto start = std::chrono::steady_clock::now();
-  int rc = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start vorlip-cli");
 

@@ -20,4 +20,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path&
 // go to it and come back together in `out`.
 CliRun RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& workdir);
 
+// True when the program run is a Windows build (a ".exe", run under a
+// runner): its file names follow that platform's rules.
+bool CliIsWindowsBuild();
+
 }  // namespace vorlip::testing

@@ -15,49 +15,8 @@ fi
 program=$1
 demo_tool=$2
 
-work=$(mktemp -d)
-app=""
-wm=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "end_to_end: $*" >&2
-  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "${TMPDIR:-/tmp}/vorlip-end-to-end-failure.png" || true
-  exit 1
-}
-
-# Polls `check` (a command) every 50 ms for up to `seconds`.
-wait_for() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
-shown() { [ -n "$(visible "$1")" ]; }
-gone() { [ -z "$(visible "$1")" ]; }
-# The menu's popup carries no name of its own: any other visible window of
-# the program while no dialog is open.
-menu_shown() { xdotool search --onlyvisible --classname vorlip 2>/dev/null | grep -qvx "$W"; }
-
-# Number of dark pixels in a rectangle of the main window.
-dark_pixels() {
-  import -window "$W" png:- 2>/dev/null |
-    convert - -crop "$3x$4+$1+$2" +repage -colorspace gray -threshold 40% \
-      -format '%[fx:int(w*h*(1-mean)+0.5)]' info: 2>/dev/null || echo 0
-}
-
-# Twips to pixels at the X server's 96 dots per inch.
-px() { echo $((($1 * 96 + 720) / 1440)); }
+test_name=end_to_end
+source "$(dirname "$0")/x11_drive.sh"
 
 mkdir -p "$work/disk" "$work/out" "$work/expected"
 image="$work/disk/demo.dsk"
@@ -65,29 +24,10 @@ image="$work/disk/demo.dsk"
 "$demo_tool" "$image" STORY.TXT "$work/expected/STORY.TXT"
 cp "$image" "$work/image-before"
 
-openbox >/dev/null 2>&1 &
-wm=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 10 wm_ready || fail "the window manager did not start"
-
+start_window_manager
 QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 app=$!
-
-title='^Vorlip - .*Version 3$'
-wait_for 20 shown "$title" || fail "the main window did not appear"
-W=$(visible "$title")
-xdotool windowactivate --sync "$W" >/dev/null 2>&1 || xdotool windowfocus --sync "$W"
-
-# The client area starts below the menu bar, where Line1 draws its black
-# rule; finding it gives the menu bar's height.
-menu_height() {
-  local row
-  row=$(import -window "$W" png:- 2>/dev/null | convert - -crop 1x80+5+0 +repage txt:- 2>/dev/null |
-    awk -F'[ ,:]+' '/#000000/ {print $2; exit}')
-  [ -n "$row" ] && echo "$row"
-}
-wait_for 10 menu_height >/dev/null || fail "the window was not painted"
-top=$(menu_height)
+find_main_window
 
 # File -> Open, wait for the menu, then for the dialog.
 xdotool key alt+f
@@ -100,9 +40,8 @@ xdotool key Return
 wait_for 2 gone '^Open$' || { xdotool key Return; wait_for 10 gone '^Open$'; } || fail "the open dialog stayed"
 
 # List1 at (960, 1440); wait for its entries, then click the first one.
-list_x=$(px 960)
 list_y=$((top + $(px 1440)))
-wait_for 10 test "$(dark_pixels $((list_x + 4)) $((list_y + 2)) 60 14)" -gt 20 || fail "no entries listed"
+wait_for 10 list_has_entries || fail "no entries listed"
 xdotool mousemove --window "$W" $((list_x + 40)) $((list_y + 9)) click 1
 
 # The Copy button at (4680, 3480), 2655 x 375.
