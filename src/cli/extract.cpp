@@ -24,6 +24,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/commands.h"
+#include "state/file_path.h"
 
 namespace vorlip::cli {
 
@@ -37,7 +38,7 @@ struct Input {
 };
 
 bool HasImageExtension(const fs::path& p) {
-  std::string ext = p.extension().string();
+  std::string ext = TextFromPath(p.extension());
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return ext == ".dsk" || ext == ".dmk" || ext == ".jv1" || ext == ".jv3";
 }
@@ -46,7 +47,7 @@ std::vector<Input> Inputs(const Arguments& a) {
   std::vector<Input> inputs;
   for (const std::string& operand : a.operands) {
     std::error_code ec;
-    if (!fs::is_directory(operand, ec)) {
+    if (!fs::is_directory(PathFromText(operand), ec)) {
       inputs.push_back({operand, ""});
       continue;
     }
@@ -55,9 +56,9 @@ std::vector<Input> Inputs(const Arguments& a) {
       continue;
     }
     std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(operand, fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator it(PathFromText(operand), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec) && HasImageExtension(it->path())) found.push_back(it->path().string());
+      if (it->is_regular_file(ec) && HasImageExtension(it->path())) found.push_back(TextFromPath(it->path()));
     }
     if (ec) inputs.push_back({operand, "cannot read the folder: " + ec.message()});
     std::sort(found.begin(), found.end());
@@ -69,7 +70,7 @@ std::vector<Input> Inputs(const Arguments& a) {
 // The image's file name without its extension, as a folder name that stays
 // inside DIR.
 std::string SafeStem(const std::string& image) {
-  std::string stem = fs::path(image).stem().string();
+  std::string stem = TextFromPath(PathFromText(image).stem());
   for (char& c : stem) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') c = '_';
@@ -89,7 +90,7 @@ class Progress {
   void Show(std::size_t n, const std::string& image) {
     if (!on_) return;
     std::string line = "\r[" + std::to_string(n) + "/" + std::to_string(total_) + "] " +
-                       PrintableFromUtf8(fs::path(image).filename().string()) + "\033[K";
+                       PrintableFromUtf8(TextFromPath(PathFromText(image).filename())) + "\033[K";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     shown_ = true;
@@ -147,7 +148,7 @@ void RunImage(const Arguments& a, Job& job) {
     if (report.Listed() && report.listed > 0) {
       report.folder = job.folder;
       std::error_code ec;
-      fs::create_directory(job.folder, ec);
+      fs::create_directory(PathFromText(job.folder), ec);
       std::vector<int> all(static_cast<std::size_t>(report.listed));
       for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
       report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
@@ -174,8 +175,8 @@ unsigned Workers(std::size_t images) {
 
 int Extract(const Arguments& a) {
   std::error_code ec;
-  fs::create_directories(a.outputFolder, ec);
-  if (!fs::is_directory(a.outputFolder, ec)) {
+  fs::create_directories(PathFromText(a.outputFolder), ec);
+  if (!fs::is_directory(PathFromText(a.outputFolder), ec)) {
     Err(PrintableFromUtf8(a.outputFolder) + " is not a folder and cannot be made one; nothing extracted");
     return 1;
   }
@@ -185,7 +186,8 @@ int Extract(const Arguments& a) {
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
     if (inputs[n].refusal.empty())
-      jobs[n].folder = (fs::path(a.outputFolder) / folders.Claim(SafeStem(inputs[n].path), false)).string();
+      jobs[n].folder =
+          TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(SafeStem(inputs[n].path), false)));
   }
 
   // Workers take the images in turn; this thread reports them in order.

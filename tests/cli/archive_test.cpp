@@ -215,7 +215,9 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   std::set<std::string> out;
   for (const std::string& p : Tree())
     if (p.rfind("out", 0) == 0) out.insert(p);
-  EXPECT_EQ(out, (std::set<std::string>{"out", "out/good", "out/good/EMPTY.", "out/good/FILE.DAT", "out/good/PROG.BAS",
+  // Windows drops a name's trailing dot, so the safe name ends in "_" there.
+  const std::string empty = CliIsWindowsBuild() ? "out/good/EMPTY_" : "out/good/EMPTY.";
+  EXPECT_EQ(out, (std::set<std::string>{"out", "out/good", empty, "out/good/FILE.DAT", "out/good/PROG.BAS",
                                         "out/newdos", "out/newdos/NOTES.TXT", "out/newdos/SYS.CMD", "out/GOOD~2",
                                         "out/GOOD~2/CUT.DAT", "out/GOOD~2/FULL.DAT", "out/GOOD~2/NONE.DAT",
                                         "out/GOOD~2/PART.DAT"}));
@@ -227,9 +229,11 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.out.substr(0, again.out.find('\n')),
             "archive/good.dsk: listed 3, wrote 0, skipped 3, failed 0, into out/good");
-  CliRun exact = Run({"extract", "--exact", "--force", "-o", "out", "archive/sub/GOOD.jv1"});
+  // Into a folder of its own: "out/GOOD" would be "out/good" where names
+  // ignore case.
+  CliRun exact = Run({"extract", "--exact", "--force", "-o", "out3", "archive/sub/GOOD.jv1"});
   EXPECT_EQ(exact.status, 0) << exact.err;
-  EXPECT_EQ(Read("out/GOOD/PART.DAT"), Head(Patterns(70, 72), 612));
+  EXPECT_EQ(Read("out3/GOOD/PART.DAT"), Head(Patterns(70, 72), 612));
 
   CliRun folder = Run({"extract", "-o", "out2", "archive", "archive/good.dsk"});
   EXPECT_EQ(folder.status, 1);
