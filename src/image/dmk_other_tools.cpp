@@ -48,10 +48,7 @@ constexpr int kSideDetectionRecords = 10;
 constexpr int kHeaderSingleSided = 0x10;  // header byte 4
 
 // A byte of the file, or the zero after it; nothing beyond.
-int Byte(const State& s, wide pos) {
-  if (pos > s.fileend) Fail("read past the end of the image at offset " + std::to_string(pos));
-  return s.diskbuf.at(pos);
-}
+int Byte(const State& s, wide pos) { return s.diskbuf.at(pos); }
 
 struct IdField {
   wide mark = 0;  // offset of the ID address mark in diskbuf
