@@ -140,12 +140,6 @@ bool PassesDmkStructureTest(const State& s) {
   return s.diskbuf.at(kDmkHeaderSize + pointer) == kIdMark;
 }
 
-bool HasRealDiskSignature(const State& s) {
-  for (int i = 0; i < 4; ++i)
-    if (Byte(s, 12 + i) != kDmkRealDiskSignature[i]) return false;
-  return true;
-}
-
 void ScanDmkOtherTools(State& s) {
   namespace rule = other_tools_rule;
   OtherToolsDmk& o = s.dmkOtherTools;
@@ -166,7 +160,6 @@ void ScanDmkOtherTools(State& s) {
 
   const int records = RecordCount(s, L);
   if (records > 2 * kTrackTableSize) Fail("DMK image of " + std::to_string(records) + " track records");
-  o.recordCount = records;
   std::vector<std::vector<IdField>> ids(static_cast<std::size_t>(records));
   auto idsOf = [&](int r) -> std::vector<IdField>& {
     std::vector<IdField>& list = ids[static_cast<std::size_t>(r)];
