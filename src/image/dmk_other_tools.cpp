@@ -48,10 +48,7 @@ constexpr int kSideDetectionRecords = 10;
 constexpr int kHeaderSingleSided = 0x10;  // header byte 4
 
 // A byte of the file, or the zero after it; nothing beyond.
-int Byte(const State& s, wide pos) {
-  if (pos > s.fileend) Fail("read past the end of the image at offset " + std::to_string(pos));
-  return s.diskbuf.at(pos);
-}
+int Byte(const State& s, wide pos) { return s.diskbuf.at(pos); }
 
 struct IdField {
   wide mark = 0;  // offset of the ID address mark in diskbuf
@@ -143,12 +140,6 @@ bool PassesDmkStructureTest(const State& s) {
   return s.diskbuf.at(kDmkHeaderSize + pointer) == kIdMark;
 }
 
-bool HasRealDiskSignature(const State& s) {
-  for (int i = 0; i < 4; ++i)
-    if (Byte(s, 12 + i) != kDmkRealDiskSignature[i]) return false;
-  return true;
-}
-
 void ScanDmkOtherTools(State& s) {
   namespace rule = other_tools_rule;
   OtherToolsDmk& o = s.dmkOtherTools;
@@ -169,7 +160,6 @@ void ScanDmkOtherTools(State& s) {
 
   const int records = RecordCount(s, L);
   if (records > 2 * kTrackTableSize) Fail("DMK image of " + std::to_string(records) + " track records");
-  o.recordCount = records;
   std::vector<std::vector<IdField>> ids(static_cast<std::size_t>(records));
   auto idsOf = [&](int r) -> std::vector<IdField>& {
     std::vector<IdField>& list = ids[static_cast<std::size_t>(r)];

@@ -30,9 +30,6 @@ void NoteOtherToolsChange(State& s, const char* rule);
 // record 0 (bit 15 cleared) lies in 128 .. L-1 and leads to a 0xFE byte.
 bool PassesDmkStructureTest(const State& s);
 
-// Header bytes 12-15 carry the real-disk signature.
-bool HasRealDiskSignature(const State& s);
-
 // The container fields and the geometry of the image in diskbuf, read by
 // the rules for other tools' files; turns dmkOtherTools on.  Rewrites, in
 // diskbuf, each single-density sector stored with every byte doubled so

@@ -16,6 +16,12 @@
 
 namespace vorlip {
 
+bool HasRealDiskSignature(const State& s) {
+  for (int i = 0; i < 4; ++i)
+    if (s.diskbuf.at(12 + i) != kDmkRealDiskSignature[i]) return false;
+  return true;
+}
+
 Container IdentifyImage(State& s, Window& w) {
   const ByteBuffer& b = s.diskbuf;
   if (b.at(0) != kJv1Signature[0]) s.jv1 = 0;
@@ -38,8 +44,7 @@ Container IdentifyImage(State& s, Window& w) {
     s.damindex = DmkDataMarkDistance(s.trkindex);
   }
   if (s.dmkflag == 1) {
-    if (b.at(12) == kDmkRealDiskSignature[0] && b.at(13) == kDmkRealDiskSignature[1] &&
-        b.at(14) == kDmkRealDiskSignature[2] && b.at(15) == kDmkRealDiskSignature[3]) {
+    if (HasRealDiskSignature(s)) {
       w.ShowMessage(messages::RealDisk());
       return Container::Rejected;
     }

@@ -28,6 +28,9 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
 void LoadImage(State& s, Window& w);
 enum class Container { JV1, JV3, DMK, Rejected };
 Container IdentifyImage(State& s, Window& w);
+// DMK header bytes 12-15 carry the signature of an image made for reaching
+// real disks, which holds no disk data.
+bool HasRealDiskSignature(const State& s);
 void SetJv1Geometry(State& s);
 void ScanJv3Geometry(State& s);
 void ScanDmkGeometry(State& s);

@@ -30,7 +30,6 @@ struct OtherToolsDmk {
   // Track records per cylinder: `sides`, or 2 on a disk whose side-1
   // records are all blank while `sides` says one side.
   int16 recordsPerCylinder = 0;
-  int32 recordCount = 0;
   // The directory start the marks chose: its record and recorded number.
   int32 dirRecord = -1;
   int16 dirRecordedSector = 0;

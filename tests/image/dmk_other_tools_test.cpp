@@ -150,5 +150,21 @@ TEST_F(OtherToolsScan, ADoubledSectorCutByTheEndOfTheFileIsARunTimeFailure) {
   EXPECT_THROW(Find(1, 0, 9), RunTimeFailure);
 }
 
+TEST_F(OtherToolsScan, AReadPastTheFileFailsAsEveryReadOfTheImageDoes) {
+  Disk d = StandardDisk({.tracks = 2, .sides = 1, .sectorsPerSide = 10});
+  FillWithPatterns(d);
+  Bytes image = ToOtherToolsDmk(d, {.trackLength = 6400});
+  // Track 1's last ID lies past the end of the file; the front ends name
+  // such a failure by the reason every read of the image gives.
+  image.resize(static_cast<std::size_t>(DmkIdOffset(image, 1, 9) - 1));
+  Load(image);
+  try {
+    ScanDmkOtherTools(s);
+    FAIL() << "the scan read past the end of the file";
+  } catch (const RunTimeFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()).rfind("read past the end of diskbuf", 0), 0u) << failure.what();
+  }
+}
+
 }  // namespace
 }  // namespace vorlip::testing
