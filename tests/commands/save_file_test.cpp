@@ -377,8 +377,8 @@ TEST(SafeFileName, KeepsTheNameInItsFolder) {
 // Names of this machine keep their characters but for the same rules.
 TEST(SafeFileName, RulesForNamesOfThisMachine) {
   const std::pair<std::string, std::string> rows[] = {
-      {"\xC3\x84" "rger \xE2\x82\xAC", "\xC3\x84" "rger \xE2\x82\xAC"},
-      {"a\xC2\x9B\xC2\xA0" "b", "a_\xC2\xA0" "b"},
+      {"\xC3\x84rger \xE2\x82\xAC", "\xC3\x84rger \xE2\x82\xAC"},
+      {"a\xC2\x9B\xC2\xA0z", "a_\xC2\xA0z"},
       {"x/y:z?", "x_y_z_"},
       {"com\xC2\xB2.old", "_com\xC2\xB2.old"},
       {"..", "_"},
