@@ -7,6 +7,7 @@
 // overwrites itself.
 #include "cli/extract.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -95,6 +97,29 @@ class RunImages {
  private:
   static std::string Key(const fs::path& p) { return FoldedName(TextFromPath(p.filename())); }
   std::multimap<std::string, fs::path> byName_;
+};
+
+// Folders that are there before the run, by what they are on the disk: two
+// names of the run may reach one folder (a link, or a file system blind to
+// case or to the form of accents), and then --force would let one image's
+// files replace another's.  A name whose folder is not there yet is free.
+class ExistingFolders {
+ public:
+  bool Claim(const std::string& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return true;  // no identity of a folder there; the names follow the platform's rules
+#else
+    struct stat st;
+    if (::stat(PathFromText(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    return seen_.emplace(st.st_dev, st.st_ino).second;
+#endif
+  }
+
+ private:
+#ifndef _WIN32
+  std::set<std::pair<dev_t, ino_t>> seen_;
+#endif
 };
 
 // The progress line: "[12/480] name.dsk" on standard error, rewritten in
@@ -203,11 +228,14 @@ int Extract(const Arguments& a) {
   std::vector<Job> jobs(inputs.size());
   const RunImages images(inputs);
   NameClaims folders;
+  ExistingFolders existing;
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
-    if (inputs[n].refusal.empty())
-      jobs[n].folder =
-          TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(SafeStem(inputs[n].path), false)));
+    if (!inputs[n].refusal.empty()) continue;
+    const std::string stem = SafeStem(inputs[n].path);
+    do {
+      jobs[n].folder = TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(stem, false)));
+    } while (!existing.Claim(jobs[n].folder));
   }
 
   // Workers take the images in turn; this thread reports them in order.

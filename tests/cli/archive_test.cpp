@@ -282,6 +282,21 @@ TEST_F(Cli, ExtractNeverReplacesAnImageOfTheRun) {
   EXPECT_EQ(Read("FILE/PART.DAT"), Patterns(70, 72));
 }
 
+// Two folders of the run that are one on the disk (here by a link made
+// before the run): the second image takes a folder of its own, so that its
+// files never replace the first's.
+TEST_F(Cli, ExtractForceNeverReplacesWhatTheRunWrote) {
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "a link to a folder needs rights there";
+  Image(GoodJv1(), "a.dsk");
+  Image(GoodJv1(), "b.dsk");
+  fs::create_directories(dir_ / "out/a");
+  fs::create_directory_symlink("a", dir_ / "out/b");
+  CliRun r = Run({"extract", "--force", "-o", "out", "a.dsk", "b.dsk"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("a.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/a\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("b.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/b~2\n"), std::string::npos) << r.out;
+}
+
 TEST_F(Cli, ExtractJsonGivesOneObjectPerImageAndLine) {
   const std::string good = Image(GoodJv1(), "good.dsk"), partial = Image(PartialJv3(), "partial.dsk");
   const std::string broken = Image(kTooShort, "broken.dsk"), awkward = Image(AwkwardJv1(), "awkward.dsk");
