@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include "cli/print.h"
+#include "cli/text.h"
 
 namespace vorlip::cli {
 
@@ -51,7 +52,8 @@ constexpr const char* kCopyOptionsHelp =
     "             64 times the image's size (where entries share their data)\n";
 
 constexpr const char* kCommonHelp =
-    "  -h, --help show this help; vorlip-cli help COMMAND shows one command's\n"
+    "  -h, --help show this help; vorlip-cli help COMMAND shows one\n"
+    "             command's help\n"
     "  --         end of options\n";
 
 constexpr const char* kStatusHelp =
@@ -104,7 +106,8 @@ void PrintHelp(const std::string& command) {
 }
 
 int Usage(const std::string& hint) {
-  Err(hint + " (see vorlip-cli --help)");
+  // A hint may quote a word of the command line, which may be a file name.
+  Err(PrintableFromUtf8(hint) + " (see vorlip-cli --help)");
   return 2;
 }
 

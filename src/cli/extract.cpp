@@ -7,13 +7,16 @@
 // overwrites itself.
 #include "cli/extract.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/commands.h"
+#include "commands/save_file.h"
 #include "state/file_path.h"
 
 namespace vorlip::cli {
@@ -68,16 +72,55 @@ std::vector<Input> Inputs(const Arguments& a) {
 }
 
 // The image's file name without its extension, as a folder name that stays
-// inside DIR.
-std::string SafeStem(const std::string& image) {
-  std::string stem = TextFromPath(PathFromText(image).stem());
-  for (char& c : stem) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') c = '_';
+// inside DIR, by the rules of the save names.
+std::string SafeStem(const std::string& image) { return SafeNameFromUtf8(TextFromPath(PathFromText(image).stem())); }
+
+// The images of the run, so that no copy replaces one of them (an image can
+// lie in another image's folder).  Looked up by file name first, in either
+// case; only a file of the same name can be the same file.
+class RunImages {
+ public:
+  explicit RunImages(const std::vector<Input>& inputs) {
+    for (const Input& in : inputs)
+      if (in.refusal.empty()) byName_.emplace(Key(PathFromText(in.path)), PathFromText(in.path));
   }
-  if (stem.empty() || stem == "." || stem == "..") stem = "_";
-  return stem;
-}
+
+  bool Holds(const fs::path& target) const {
+    const auto [first, last] = byName_.equal_range(Key(target));
+    for (auto it = first; it != last; ++it) {
+      std::error_code ec;
+      if (fs::equivalent(target, it->second, ec)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::string Key(const fs::path& p) { return FoldedName(TextFromPath(p.filename())); }
+  std::multimap<std::string, fs::path> byName_;
+};
+
+// Folders that are there before the run, by what they are on the disk: two
+// names of the run may reach one folder (a link, or a file system blind to
+// case or to the form of accents), and then --force would let one image's
+// files replace another's.  A name whose folder is not there yet is free.
+class ExistingFolders {
+ public:
+  bool Claim(const std::string& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return true;  // no identity of a folder there; the names follow the platform's rules
+#else
+    struct stat st;
+    if (::stat(PathFromText(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
+    return seen_.emplace(st.st_dev, st.st_ino).second;
+#endif
+  }
+
+ private:
+#ifndef _WIN32
+  std::set<std::pair<dev_t, ino_t>> seen_;
+#endif
+};
 
 // The progress line: "[12/480] name.dsk" on standard error, rewritten in
 // place; only when standard error is a terminal and there is more than one
@@ -130,7 +173,7 @@ struct Job {
   std::vector<std::string> problems;
 };
 
-void RunImage(const Arguments& a, Job& job) {
+void RunImage(const Arguments& a, const RunImages& images, Job& job) {
   const Input& in = *job.input;
   ImageReport& report = job.report;
   report.image = in.path;
@@ -151,7 +194,8 @@ void RunImage(const Arguments& a, Job& job) {
       fs::create_directory(PathFromText(job.folder), ec);
       std::vector<int> all(static_cast<std::size_t>(report.listed));
       for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
-      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
+      const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
+      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, [&](const FileReport& f) {
         if (f.result != FileResult::Written) job.problems.push_back(NotWrittenLine(f));
       });
       if (std::string stopped = StoppedLine(report.files); !stopped.empty()) job.problems.push_back(stopped);
@@ -182,12 +226,16 @@ int Extract(const Arguments& a) {
   }
   const std::vector<Input> inputs = Inputs(a);
   std::vector<Job> jobs(inputs.size());
+  const RunImages images(inputs);
   NameClaims folders;
+  ExistingFolders existing;
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
-    if (inputs[n].refusal.empty())
-      jobs[n].folder =
-          TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(SafeStem(inputs[n].path), false)));
+    if (!inputs[n].refusal.empty()) continue;
+    const std::string stem = SafeStem(inputs[n].path);
+    do {
+      jobs[n].folder = TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(stem, false)));
+    } while (!existing.Claim(jobs[n].folder));
   }
 
   // Workers take the images in turn; this thread reports them in order.
@@ -199,7 +247,7 @@ int Extract(const Arguments& a) {
   for (unsigned k = 0; k < Workers(inputs.size()); ++k) {
     workers.emplace_back([&] {
       for (std::size_t n; (n = next++) < jobs.size();) {
-        RunImage(a, jobs[n]);
+        RunImage(a, images, jobs[n]);
         std::lock_guard<std::mutex> guard(lock);
         done[n] = 1;
         finished.notify_all();

@@ -104,7 +104,8 @@ std::string OpenVerdict(const OpenResult& r, int listed) {
 }
 
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    bool limited, const std::function<void(const FileReport&)>& done) {
+                                    bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
+                                    const std::function<void(const FileReport&)>& done) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.
   std::vector<FileReport> files(chosen.size());
@@ -132,6 +133,7 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
+    options.neverReplace = neverReplace;
     if (!f.saveName.empty()) options.saveName = f.saveName;
     f.copy = CopyCommand(s, w, options);
     f.result = ResultOf(f.copy.outcome);

@@ -2,6 +2,7 @@
 // Copying the chosen entries of one open image into a folder, as `copy` and
 // `extract` do it: save names unique within the image, the exact size when
 // asked, and one report per entry and per image.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,9 +62,11 @@ std::string OpenVerdict(const OpenResult& r, int listed);
 
 // Copies the entries at the list indexes `chosen` in that order, calling
 // `done` after each one tried; with `limited`, the entries after the output
-// limit was passed are not tried (they are reported stopped).
+// limit was passed are not tried (they are reported stopped).  A file for
+// which `neverReplace` (when given) is true is not written.
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    bool limited, const std::function<void(const FileReport&)>& done);
+                                    bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
+                                    const std::function<void(const FileReport&)>& done);
 
 // "stopped before N more entries: ..." for the entries the output limit
 // stopped, or "" when it stopped none.

@@ -92,7 +92,7 @@ int Copy(const Arguments& a) {
   if (report.Listed()) chosen = SelectEntries(s, a);
   if (chosen) {
     report.folder = a.outputFolder;
-    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, [&](const FileReport& f) {
+    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, [&](const FileReport& f) {
       if (a.json) return;
       if (f.result == FileResult::Written)
         Out(WroteLine(f) + "\n");

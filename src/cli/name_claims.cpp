@@ -2,11 +2,9 @@
 
 namespace vorlip::cli {
 
-namespace {
-
 // ASCII letters, and the Latin-1 letters that a name from an image can
 // bring (U+00E0 to U+00FE but U+00F7, in UTF-8), as capitals.
-std::string Folded(const std::string& name) {
+std::string FoldedName(const std::string& name) {
   std::string out = name;
   for (std::size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
@@ -21,16 +19,14 @@ std::string Folded(const std::string& name) {
   return out;
 }
 
-}  // namespace
-
 std::string NameClaims::Claim(const std::string& wanted, bool beforeExtension) {
-  if (taken_.insert(Folded(wanted)).second) return wanted;
+  if (taken_.insert(FoldedName(wanted)).second) return wanted;
   const std::size_t dot = beforeExtension ? wanted.rfind('.') : std::string::npos;
   const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
   const std::string tail = dot == std::string::npos ? "" : wanted.substr(dot);
   for (int n = 2;; ++n) {
     std::string candidate = stem + "~" + std::to_string(n) + tail;
-    if (taken_.insert(Folded(candidate)).second) return candidate;
+    if (taken_.insert(FoldedName(candidate)).second) return candidate;
   }
 }
 

@@ -8,6 +8,10 @@
 
 namespace vorlip::cli {
 
+// `name` (UTF-8) with the letters that the usual case-blind file systems
+// take as the same in one case.
+std::string FoldedName(const std::string& name);
+
 class NameClaims {
  public:
   // `wanted` (UTF-8) when it is free, else the first free of NAME~2.EXT,

@@ -1,5 +1,7 @@
 #pragma once
 // The two user commands and where each ends on a run-time failure.
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,9 @@ CopyResult CopyCommand(State& s, Window& w);
 struct CopyOptions {
   bool exact = false;                   // cut the file at the entry's exact size
   std::optional<std::string> saveName;  // the file's name in the folder, instead of the entry's own
+  // True for a file that is never replaced, beside the image itself (the
+  // other images of a run).
+  std::function<bool(const std::filesystem::path&)> neverReplace;
 };
 
 // The same Copy command, measuring the entry's exact size after the

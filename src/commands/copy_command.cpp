@@ -51,6 +51,11 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
       result.bytes = 0;
       return ended(CopyOutcome::SaveFailed, "the disk image itself is never replaced");
     }
+    if (options && options->neverReplace && options->neverReplace(target)) {
+      w.ShowMessage(messages::SaveFailed());
+      result.bytes = 0;
+      return ended(CopyOutcome::SaveFailed, "an image of this run is never replaced");
+    }
     SaveResult saved = SaveAsFile(s, w, target);
     switch (saved.outcome) {
       case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;

@@ -1,4 +1,4 @@
-// Names from the image made safe for the file systems users copy onto.
+// Names made safe for the file systems users copy onto.
 #include <string_view>
 
 #include "state/latin1.h"
@@ -9,42 +9,61 @@ namespace vorlip {
 namespace {
 
 bool Unsafe(unsigned char c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // C0, DEL and C1 controls
+  if (c < 0x20 || c == 0x7F) return true;  // C0 controls and DEL
   return std::string_view("/\\:<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// U+0080 to U+009F, the C1 controls, in UTF-8.
+bool C1Control(std::string_view utf8, std::size_t at) {
+  return at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at]) == 0xC2 &&
+         static_cast<unsigned char>(utf8[at + 1]) <= 0x9F;
 }
 
 unsigned char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 // A name whose part before the first point names a device on Windows, in
 // any case: such a file cannot be made or opened there.
-bool DeviceName(const std::string& latin1Name) {
-  const std::string_view base = std::string_view(latin1Name).substr(0, latin1Name.find('.'));
-  auto is = [&](std::string_view device) {
+bool DeviceName(std::string_view utf8) {
+  const std::string_view base = utf8.substr(0, utf8.find('.'));
+  auto starts = [&](std::string_view device) {
     if (base.size() < device.size()) return false;
     for (std::size_t k = 0; k < device.size(); ++k)
       if (UpperAscii(static_cast<unsigned char>(base[k])) != static_cast<unsigned char>(device[k])) return false;
     return true;
   };
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL"})
-    if (base.size() == 3 && is(device)) return true;
-  if (base.size() != 4 || !(is("COM") || is("LPT"))) return false;
+    if (base.size() == 3 && starts(device)) return true;
+  if (!(starts("COM") || starts("LPT"))) return false;
   // Digits, and the superscripts one, two and three.
-  const unsigned char n = static_cast<unsigned char>(base[3]);
-  return (n >= '0' && n <= '9') || n == 0xB9 || n == 0xB2 || n == 0xB3;
+  const std::string_view n = base.substr(3);
+  return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xC2\xB9" || n == "\xC2\xB2" || n == "\xC2\xB3";
 }
 
 }  // namespace
 
-std::string SafeFileName(const std::string& latin1Name) {
+std::string SafeNameFromUtf8(const std::string& utf8) {
   std::string out;
-  if (DeviceName(latin1Name)) out.push_back('_');
-  for (unsigned char c : latin1Name) AppendLatin1AsUtf8(out, Unsafe(c) ? '_' : c);
+  if (DeviceName(utf8)) out.push_back('_');
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    if (C1Control(utf8, k)) {
+      out.push_back('_');
+      ++k;
+    } else {
+      out.push_back(Unsafe(static_cast<unsigned char>(utf8[k])) ? '_' : utf8[k]);
+    }
+  }
   if (out.empty() || out == "." || out == "..") out.assign(1, '_');
 #ifdef _WIN32
   // Windows drops trailing points and blanks from a name.
   for (std::size_t k = out.size(); k-- > 0 && (out[k] == '.' || out[k] == ' ');) out[k] = '_';
 #endif
   return out;
+}
+
+std::string SafeFileName(const std::string& latin1Name) {
+  std::string utf8;
+  for (unsigned char c : latin1Name) AppendLatin1AsUtf8(utf8, c);
+  return SafeNameFromUtf8(utf8);
 }
 
 }  // namespace vorlip

@@ -30,4 +30,9 @@ SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& pa
 // become "_" too.
 std::string SafeFileName(const std::string& latin1Name);
 
+// The same rules for a name of this machine (UTF-8, or any bytes on POSIX
+// systems), such as an image's file name: bytes of 128 and above stay as
+// they are, but for the C1 controls.
+std::string SafeNameFromUtf8(const std::string& utf8);
+
 }  // namespace vorlip

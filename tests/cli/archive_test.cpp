@@ -243,6 +243,60 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
             "total: 2 images, 1 listed fully, 0 in part, 1 not listed; 3 files written, 0 skipped, 0 failed\n");
 }
 
+// An image's folder name follows the rules of the save names, so that no
+// file system merges two images' folders (and --force then replaces what
+// the run wrote) or refuses the folder.
+TEST_F(Cli, ExtractFolderNamesAreSafeAndNeverShared) {
+  struct Case {
+    std::string image, folder;
+  };
+  std::vector<Case> cases = {{"disk.dsk", "disk"}, {"disk..dsk", CliIsWindowsBuild() ? "disk_" : "disk."}};
+  if (!CliIsWindowsBuild()) {  // names Windows cannot hold
+    cases.push_back({"a?b|c.dsk", "a_b_c"});
+    cases.push_back({"con.x.dsk", "_con.x"});
+    cases.push_back({"c1\xC2\x9B.dsk", "c1_"});
+  }
+  std::vector<std::string> args = {"extract", "--force", "-o", "out"};
+  for (const Case& c : cases) args.push_back(Image(GoodJv1(), c.image));
+  CliRun r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    EXPECT_NE(r.out.find(": listed 3, wrote 3, skipped 0, failed 0, into out/" + c.folder + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(Read("out/" + c.folder + "/PROG.BAS"), Patterns(60, 69));
+  }
+}
+
+// --force replaces files that were there before the run, but never an
+// image the run reads: here the first image's folder holds the second.
+TEST_F(Cli, ExtractNeverReplacesAnImageOfTheRun) {
+  const Bytes second = SizesJv1();
+  Image(GoodJv1(), "a.dsk");
+  Image(second, "a/FILE.DAT");
+  CliRun r = Run({"extract", "--force", "-o", ".", "a.dsk", "a/FILE.DAT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read("a/FILE.DAT"), second);
+  EXPECT_NE(r.out.find("a.dsk: listed 3, wrote 2, skipped 0, failed 1, into ./a\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("FILE/DAT not saved: an image of this run is never replaced"), std::string::npos) << r.err;
+  EXPECT_EQ(Read("FILE/PART.DAT"), Patterns(70, 72));
+}
+
+// Two folders of the run that are one on the disk (here by a link made
+// before the run): the second image takes a folder of its own, so that its
+// files never replace the first's.
+TEST_F(Cli, ExtractForceNeverReplacesWhatTheRunWrote) {
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "a link to a folder needs rights there";
+  Image(GoodJv1(), "a.dsk");
+  Image(GoodJv1(), "b.dsk");
+  fs::create_directories(dir_ / "out/a");
+  fs::create_directory_symlink("a", dir_ / "out/b");
+  CliRun r = Run({"extract", "--force", "-o", "out", "a.dsk", "b.dsk"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("a.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/a\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("b.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/b~2\n"), std::string::npos) << r.out;
+}
+
 TEST_F(Cli, ExtractJsonGivesOneObjectPerImageAndLine) {
   const std::string good = Image(GoodJv1(), "good.dsk"), partial = Image(PartialJv3(), "partial.dsk");
   const std::string broken = Image(kTooShort, "broken.dsk"), awkward = Image(AwkwardJv1(), "awkward.dsk");
@@ -316,6 +370,13 @@ TEST_F(Cli, ErrorsNameTheFileAndSayWhy) {
     CliRun j = Run({"dir", "--json", c.name});
     EXPECT_EQ(json::parse(j.out).at("error"), c.error);
   }
+}
+
+// A word of the command line may be a file name the shell found: it is
+// printed with its control characters masked, as names from images are.
+TEST_F(Cli, UsageErrorsMaskControlCharacters) {
+  EXPECT_EQ(Run({"dir", "--\x1b[31m"}).err, "vorlip-cli: unknown option --?[31m for dir (see vorlip-cli --help)\n");
+  EXPECT_EQ(Run({"\x1b[31m"}).err, "vorlip-cli: unknown command ?[31m (see vorlip-cli --help)\n");
 }
 
 TEST_F(Cli, EverySpellingOfTheOptions) {

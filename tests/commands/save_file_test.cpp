@@ -374,5 +374,17 @@ TEST(SafeFileName, KeepsTheNameInItsFolder) {
   for (const auto& [name, safe] : rows) EXPECT_EQ(SafeFileName(name), safe) << name;
 }
 
+// Names of this machine keep their characters but for the same rules.
+TEST(SafeFileName, RulesForNamesOfThisMachine) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"\xC3\x84rger \xE2\x82\xAC", "\xC3\x84rger \xE2\x82\xAC"},
+      {"a\xC2\x9B\xC2\xA0z", "a_\xC2\xA0z"},
+      {"x/y:z?", "x_y_z_"},
+      {"com\xC2\xB2.old", "_com\xC2\xB2.old"},
+      {"..", "_"},
+  };
+  for (const auto& [name, safe] : rows) EXPECT_EQ(SafeNameFromUtf8(name), safe) << name;
+}
+
 }  // namespace
 }  // namespace vorlip::testing
