@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -173,7 +174,7 @@ struct Job {
   std::vector<std::string> problems;
 };
 
-void RunImage(const Arguments& a, const RunImages& images, Job& job) {
+void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFiles, Job& job) {
   const Input& in = *job.input;
   ImageReport& report = job.report;
   report.image = in.path;
@@ -195,7 +196,7 @@ void RunImage(const Arguments& a, const RunImages& images, Job& job) {
       std::vector<int> all(static_cast<std::size_t>(report.listed));
       for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
       const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
-      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, [&](const FileReport& f) {
+      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
         if (f.result != FileResult::Written) job.problems.push_back(NotWrittenLine(f));
       });
       if (std::string stopped = StoppedLine(report.files); !stopped.empty()) job.problems.push_back(stopped);
@@ -211,7 +212,12 @@ void RunImage(const Arguments& a, const RunImages& images, Job& job) {
 // per image: writing the files is the file system's work, and it takes
 // them side by side.
 unsigned Workers(std::size_t images) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+#ifdef VORLIP_TEST_HOOKS
+  // Tests that need the images one after the other set the count.
+  if (const char* set = std::getenv("VORLIP_CLI_WORKERS"); set && std::atoi(set) > 0)
+    cores = static_cast<unsigned>(std::atoi(set));
+#endif
   return static_cast<unsigned>(std::min<std::size_t>({cores, 8, std::max<std::size_t>(images, 1)}));
 }
 
@@ -229,6 +235,7 @@ int Extract(const Arguments& a) {
   const RunImages images(inputs);
   NameClaims folders;
   ExistingFolders existing;
+  WrittenFiles runFiles;  // two new names can still be one folder: the file system's rules are its own
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
     if (!inputs[n].refusal.empty()) continue;
@@ -247,7 +254,7 @@ int Extract(const Arguments& a) {
   for (unsigned k = 0; k < Workers(inputs.size()); ++k) {
     workers.emplace_back([&] {
       for (std::size_t n; (n = next++) < jobs.size();) {
-        RunImage(a, images, jobs[n]);
+        RunImage(a, images, runFiles, jobs[n]);
         std::lock_guard<std::mutex> guard(lock);
         done[n] = 1;
         finished.notify_all();

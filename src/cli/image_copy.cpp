@@ -5,6 +5,7 @@
 #include "cli/text.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
+#include "state/file_path.h"
 #include "state/messages.h"
 
 namespace vorlip::cli {
@@ -105,10 +106,11 @@ std::string OpenVerdict(const OpenResult& r, int listed) {
 
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    const std::function<void(const FileReport&)>& done) {
+                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.
   std::vector<FileReport> files(chosen.size());
+  std::vector<std::string> own(chosen.size());
   NameClaims claims;
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     FileReport& f = files[k];
@@ -116,13 +118,14 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.name = ShownName(s.List1.Text(f.index));
     std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(f.index), s.List2.ItemData(f.index));
     if (!facts) continue;  // the copy fails and says why
-    const std::string own = SafeFileName(facts->fileName);
-    f.saveName = claims.Claim(own, true);
-    if (f.saveName != own) f.renamedFrom = own;
+    own[k] = SafeFileName(facts->fileName);
+    f.saveName = claims.Claim(own[k], true);
+    if (f.saveName != own[k]) f.renamedFrom = own[k];
   }
   const long long limit = kOutputPerImageByte * s.fileend;
   long long written = 0;
-  for (FileReport& f : files) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    FileReport& f = files[k];
     if (limited && written > limit) {
       f.stopped = true;
       f.reason = "the copies wrote " + std::to_string(written) + " bytes, more than " +
@@ -134,8 +137,16 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     CopyOptions options;
     options.exact = exact;
     options.neverReplace = neverReplace;
+    // A file of the run that has the name (another image's, in a folder
+    // that is the same as this one) keeps it: the entry is numbered on.
+    options.written = &runFiles;
+    options.otherName = [&claims, &name = own[k]] { return claims.Claim(name, true); };
     if (!f.saveName.empty()) options.saveName = f.saveName;
     f.copy = CopyCommand(s, w, options);
+    if (!f.copy.keptPath.empty()) {
+      f.saveName = TextFromPath(PathFromText(f.copy.path).filename());
+      f.renamedFrom = own[k];
+    }
     f.result = ResultOf(f.copy.outcome);
     f.reason = ReasonOf(f.copy);
     if (f.result == FileResult::Written) written += f.copy.bytes;
@@ -155,7 +166,9 @@ std::string StoppedLine(const std::vector<FileReport>& files) {
 
 std::string WroteLine(const FileReport& f) {
   std::string line = "wrote " + PrintableFromUtf8(f.copy.path) + " (" + std::to_string(f.copy.bytes) + " bytes";
-  if (!f.renamedFrom.empty())
+  if (!f.copy.keptPath.empty())
+    line += "; renamed: " + PrintableFromUtf8(f.copy.keptPath) + " is a file this run wrote";
+  else if (!f.renamedFrom.empty())
     line += "; renamed: an earlier entry is saved as " + PrintableFromUtf8(f.renamedFrom);
   if (f.copy.size && f.copy.gathered < *f.copy.size) {
     line += "; the entry gives " + std::to_string(*f.copy.size) + " bytes, its sectors hold only " +

@@ -10,6 +10,7 @@
 
 #include "cli/console_window.h"
 #include "commands/commands.h"
+#include "commands/save_file.h"
 #include "state/state.h"
 
 namespace vorlip::cli {
@@ -63,10 +64,12 @@ std::string OpenVerdict(const OpenResult& r, int listed);
 // Copies the entries at the list indexes `chosen` in that order, calling
 // `done` after each one tried; with `limited`, the entries after the output
 // limit was passed are not tried (they are reported stopped).  A file for
-// which `neverReplace` (when given) is true is not written.
+// which `neverReplace` (when given) is true is not written; a file of
+// `runFiles` (the run's) is never replaced, the entry takes the next
+// NAME~N.EXT instead; the files written are added to it.
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    const std::function<void(const FileReport&)>& done);
+                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done);
 
 // "stopped before N more entries: ..." for the entries the output limit
 // stopped, or "" when it stopped none.

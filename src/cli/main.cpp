@@ -92,7 +92,8 @@ int Copy(const Arguments& a) {
   if (report.Listed()) chosen = SelectEntries(s, a);
   if (chosen) {
     report.folder = a.outputFolder;
-    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, [&](const FileReport& f) {
+    WrittenFiles runFiles;
+    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, runFiles, [&](const FileReport& f) {
       if (a.json) return;
       if (f.result == FileResult::Written)
         Out(WroteLine(f) + "\n");

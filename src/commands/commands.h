@@ -13,6 +13,8 @@
 
 namespace vorlip {
 
+class WrittenFiles;
+
 enum class OpenOutcome {
   Cancelled,       // the open dialog was cancelled; nothing changed
   Listed,          // the listing ran to its end
@@ -52,6 +54,7 @@ struct CopyResult {
   long long bytes = 0;     // the bytes written (or that would have been)
   long long gathered = 0;  // the bytes the extraction gathered, whole sectors
   std::optional<long long> size;  // the entry's exact size, when measured
+  std::string keptPath;  // a file of the same run that had the name first and kept it, if any
 };
 
 // "Copy File to PC Folder".
@@ -64,6 +67,12 @@ struct CopyOptions {
   // True for a file that is never replaced, beside the image itself (the
   // other images of a run).
   std::function<bool(const std::filesystem::path&)> neverReplace;
+  // The files of the run, shared by its threads: one of them is never
+  // replaced, the file takes the name `otherName` gives instead (asked
+  // again while that one is taken by the run too).  Without `otherName`
+  // the save fails.
+  WrittenFiles* written = nullptr;
+  std::function<std::string()> otherName;
 };
 
 // The same Copy command, measuring the entry's exact size after the

@@ -41,29 +41,41 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     s.Filename = s.Copyfilename;
     // The file takes the entry's own name (or the one the command line chose),
     // in the folder the dialog confirmed.
-    const std::string name = options && options->saveName ? *options->saveName : SafeFileName(s.Filename);
-    std::filesystem::path target = PathFromText(*chosen).parent_path() / PathFromText(name);
-    result.path = TextFromPath(target);
+    std::string name = options && options->saveName ? *options->saveName : SafeFileName(s.Filename);
     result.bytes = static_cast<long long>(s.fpb);
-    std::error_code ec;
-    if (!s.imagepath.empty() && std::filesystem::equivalent(target, PathFromText(s.imagepath), ec)) {
-      w.ShowMessage(messages::SaveFailed());
-      result.bytes = 0;
-      return ended(CopyOutcome::SaveFailed, "the disk image itself is never replaced");
-    }
-    if (options && options->neverReplace && options->neverReplace(target)) {
-      w.ShowMessage(messages::SaveFailed());
-      result.bytes = 0;
-      return ended(CopyOutcome::SaveFailed, "an image of this run is never replaced");
-    }
-    SaveResult saved = SaveAsFile(s, w, target);
-    switch (saved.outcome) {
-      case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;
-      case SaveOutcome::Declined: result.outcome = CopyOutcome::Declined; break;
-      case SaveOutcome::Failed:
-        result.outcome = CopyOutcome::SaveFailed;
-        result.error = saved.reason;
-        break;
+    for (;;) {
+      const std::filesystem::path target = PathFromText(*chosen).parent_path() / PathFromText(name);
+      result.path = TextFromPath(target);
+      std::error_code ec;
+      if (!s.imagepath.empty() && std::filesystem::equivalent(target, PathFromText(s.imagepath), ec)) {
+        w.ShowMessage(messages::SaveFailed());
+        result.bytes = 0;
+        return ended(CopyOutcome::SaveFailed, "the disk image itself is never replaced");
+      }
+      if (options && options->neverReplace && options->neverReplace(target)) {
+        w.ShowMessage(messages::SaveFailed());
+        result.bytes = 0;
+        return ended(CopyOutcome::SaveFailed, "an image of this run is never replaced");
+      }
+      SaveResult saved = SaveAsFile(s, w, target, options ? options->written : nullptr);
+      switch (saved.outcome) {
+        case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;
+        case SaveOutcome::Declined: result.outcome = CopyOutcome::Declined; break;
+        case SaveOutcome::Failed:
+          result.outcome = CopyOutcome::SaveFailed;
+          result.error = saved.reason;
+          break;
+        case SaveOutcome::TakenByRun:
+          if (result.keptPath.empty()) result.keptPath = result.path;
+          if (options->otherName) {
+            name = options->otherName();
+            continue;
+          }
+          w.ShowMessage(messages::SaveFailed());
+          result.bytes = 0;
+          return ended(CopyOutcome::SaveFailed, result.path + " is a file this run wrote");
+      }
+      break;
     }
   } catch (const RunTimeFailure& failure) {
     result.path.clear();

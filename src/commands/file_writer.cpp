@@ -111,6 +111,10 @@ std::string Failure(const std::string& what) { return what + ": " + std::strerro
 
 #ifdef _WIN32
 
+FileIdentity IdentityFromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 std::string WriteNamed(const FileToWrite& file) {
   fs::path temp;
   int fd = -1;
@@ -131,6 +135,13 @@ std::string WriteNamed(const FileToWrite& file) {
   }
   if (reason.empty() && file.placing == Placing::Replace && ::_commit(fd) != 0)
     reason = Failure("cannot flush " + TextFromPath(file.target));
+  if (reason.empty() && file.beforeNaming) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &info))
+      file.beforeNaming(IdentityFromInformation(info));
+    else
+      reason = "cannot identify the file written for " + TextFromPath(file.target);
+  }
   if (::_close(fd) != 0 && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   if (reason.empty()) {
     DWORD flags = MOVEFILE_WRITE_THROUGH;
@@ -178,6 +189,15 @@ std::string Fill(int fd, const FileToWrite& file) {
   return "";
 }
 
+// Tells the file's identity, when asked to.
+std::string TellIdentity(int fd, const FileToWrite& file) {
+  if (!file.beforeNaming) return "";
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return Failure("cannot identify the file written for " + TextFromPath(file.target));
+  file.beforeNaming({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+  return "";
+}
+
 // A new file is made with 0666 less the umask; a mode of its own is set later.
 mode_t CreationMode(const FileToWrite& file) { return file.mode ? 0600 : 0666; }
 
@@ -212,6 +232,7 @@ std::string WriteNamed(const FileToWrite& file) {
   if (fd < 0) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   Descriptor d(fd);
   std::string reason = Fill(fd, file);
+  if (reason.empty()) reason = TellIdentity(fd, file);
   if (!d.Close() && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   if (reason.empty()) reason = Publish(temp, file);
   if (!reason.empty()) ::unlink(temp.c_str());
@@ -235,6 +256,7 @@ Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
   if (fd < 0) return Tried::NotSupported;  // the named way tells why, if it fails too
   Descriptor d(fd);
   reason = Fill(fd, file);
+  if (reason.empty()) reason = TellIdentity(fd, file);
   if (!reason.empty()) return Tried::Failed;  // the file goes with its descriptor
   if (file.placing == Placing::NewName) {
     if (LinkUnnamed(fd, file.target)) return Tried::Done;
@@ -276,6 +298,23 @@ std::string WriteUnnamedOrNamed(const FileToWrite& file) {
 #endif
 
 }  // namespace
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+#ifdef _WIN32
+  HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::CloseHandle(h);
+  if (!known) return std::nullopt;
+  return IdentityFromInformation(info);
+#else
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#endif
+}
 
 bool IsTemporaryName(const std::string& fileName) { return TemporaryOwner(fileName).has_value(); }
 

@@ -2,13 +2,27 @@
 // Writing a file so that it appears under its name only when it is whole:
 // the bytes go to a temporary file in the target's folder, which then takes
 // the name.  A run that ends half-way leaves the name as it was.
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace vorlip {
+
+// What tells one file from every other on this machine: the device (the
+// volume) and the file's number on it.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// The identity of what has the name `path` (a link itself, not what it
+// names); none when nothing has it.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 enum class Placing {
   NewName,  // the name must still be free when the file takes it
@@ -29,6 +43,10 @@ struct FileToWrite {
   // a new file.
   std::optional<std::filesystem::perms> mode;
   Temporary temporary = Temporary::Unnamed;
+  // When given, told the identity of the file once its bytes are written
+  // and before it takes the name, so that nothing sees the file under its
+  // name before this is told.
+  std::function<void(const FileIdentity&)> beforeNaming;
 };
 
 // Writes the file; returns "" when it is in place, otherwise why not (the

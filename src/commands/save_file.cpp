@@ -31,7 +31,19 @@ bool MayBeWritten(const fs::path& path, const fs::file_status& status) {
 
 }  // namespace
 
-SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path) {
+void WrittenFiles::Add(const FileIdentity& file) {
+  std::lock_guard<std::mutex> guard(lock_);
+  files_.insert(file);
+}
+
+bool WrittenFiles::Holds(const fs::path& path) const {
+  const std::optional<FileIdentity> file = IdentityOf(path);
+  if (!file) return false;
+  std::lock_guard<std::mutex> guard(lock_);
+  return files_.count(*file) != 0;
+}
+
+SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFiles* written) {
   auto failed = [&](const std::string& reason) {
     w.ShowMessage(messages::SaveFailed());
     return SaveResult{SaveOutcome::Failed, reason};
@@ -42,7 +54,11 @@ SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path) {
   if (ec && ec != std::errc::no_such_file_or_directory) return failed("cannot test " + TextFromPath(path));
   FileToWrite file;
   file.target = path;
+  // Recorded before the file takes the name: a save of another thread that
+  // finds the file there finds it recorded too.
+  if (written) file.beforeNaming = [written](const FileIdentity& id) { written->Add(id); };
   if (fs::exists(status)) {
+    if (written && written->Holds(path)) return {SaveOutcome::TakenByRun, ""};
     if (w.ShowMessage(messages::Overwrite()) != Answer::Yes) return {SaveOutcome::Declined, ""};
     switch (status.type()) {
       case fs::file_type::regular:

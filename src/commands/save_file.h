@@ -1,25 +1,47 @@
 #pragma once
 // Writing the gathered file to the PC.
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include "commands/file_writer.h"
 
 #include "state/state.h"
 #include "state/window.h"
 
 namespace vorlip {
 
-enum class SaveOutcome { Written, Declined, Failed };
+enum class SaveOutcome {
+  Written,
+  Declined,
+  Failed,
+  TakenByRun,  // a file of the same run has the name; nothing written, nothing asked
+};
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Failed;
   std::string reason;  // why it failed, for the command line
+};
+
+// The files that one run of saves wrote, shared by the threads that save.
+class WrittenFiles {
+ public:
+  void Add(const FileIdentity& file);
+  // True when what has the name `path` is one of them.
+  bool Holds(const std::filesystem::path& path) const;
+
+ private:
+  mutable std::mutex lock_;
+  std::set<FileIdentity> files_;
 };
 
 // Writes filebuf[0 .. fpb-1] to `path`, asking first when the name exists.
 // The file appears under its name only when it is whole.  A regular file it
 // replaces passes on its permission bits 0777 and no others; a link at the
 // name is replaced by a new file and never followed; nothing at the name is
-// opened.
-SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path);
+// opened.  With `written`, the file is recorded there, and a file recorded
+// there is never replaced: the name is TakenByRun.
+SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path, WrittenFiles* written = nullptr);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its
 // folder and that common file systems accept: separators, control

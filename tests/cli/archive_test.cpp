@@ -297,6 +297,36 @@ TEST_F(Cli, ExtractForceNeverReplacesWhatTheRunWrote) {
   EXPECT_NE(r.out.find("b.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/b~2\n"), std::string::npos) << r.out;
 }
 
+// Two new folder names that the file system makes one (here a link to the
+// first image's folder, which only the run makes): the second image finds
+// the first one's files at its names and numbers its own on, with --force
+// as without.  One image after the other, so that the first has written.
+TEST_F(Cli, ExtractNeverReplacesAFileOfTheRunFoundAtWriteTime) {
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "a link to a folder needs rights there";
+  Image(GoodJv1(), "a.dsk");
+  Image(GoodJv1(), "b.dsk");
+  ::setenv("VORLIP_CLI_WORKERS", "1", 1);
+  for (const char* force : {"--force", "--json"}) {
+    SCOPED_TRACE(force);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    fs::create_directory_symlink("a", dir_ / "out/b");
+    CliRun r = Run({"extract", force, "-o", "out", "a.dsk", "b.dsk"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir_ / "out/a")) files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"EMPTY.", "EMPTY~2.", "FILE.DAT", "FILE~2.DAT", "PROG.BAS", "PROG~2.BAS"}));
+    EXPECT_EQ(Read("out/a/PROG~2.BAS"), Patterns(60, 69));
+    if (std::string(force) == "--json") {
+      const json b = JsonLines(r.out).at(1).at("files").at(2);
+      EXPECT_EQ(b.at("path"), "out/b/PROG~2.BAS");
+      EXPECT_EQ(b.at("save_name"), "PROG~2.BAS");
+      EXPECT_EQ(b.at("renamed_from"), "PROG.BAS");
+    }
+  }
+  ::unsetenv("VORLIP_CLI_WORKERS");
+}
+
 TEST_F(Cli, ExtractJsonGivesOneObjectPerImageAndLine) {
   const std::string good = Image(GoodJv1(), "good.dsk"), partial = Image(PartialJv3(), "partial.dsk");
   const std::string broken = Image(kTooShort, "broken.dsk"), awkward = Image(AwkwardJv1(), "awkward.dsk");

@@ -105,6 +105,48 @@ TEST_F(SaveTest, YesReplacesALongerFileWholeAndKeepsItsPermissionBits) {
   EXPECT_EQ(w.messages.size(), 2u);  // the two questions and nothing else
 }
 
+// A run's record: every file it writes is recorded before it takes its
+// name, by either kind of temporary and placing; a recorded file is never
+// replaced, also under a second name that reaches it (a linked folder),
+// while a file from before the run still is.
+TEST_F(SaveTest, AFileOfTheSameRunIsNeverReplaced) {
+  Gather(1024, 512);
+  for (Temporary temporary : {Temporary::Unnamed, Temporary::Named}) {
+    for (Placing placing : {Placing::NewName, Placing::Replace}) {
+      TempFolder into;
+      if (placing == Placing::Replace) WriteFile(into.File("F.DAT"), Bytes(3, 1));
+      std::optional<FileIdentity> told;
+      FileToWrite file{into.File("F.DAT"), s.filebuf.range(0, 512), 512, placing, std::nullopt, temporary,
+                       [&](const FileIdentity& id) {
+                         EXPECT_FALSE(told);
+                         EXPECT_NE(IdentityOf(into.File("F.DAT")), id) << "told before it has the name";
+                         told = id;
+                       }};
+      EXPECT_EQ(WriteWhole(file), "");
+      EXPECT_EQ(told, IdentityOf(into.File("F.DAT")));
+    }
+  }
+
+  WrittenFiles run;
+  const Bytes before(3, 1);
+  WriteFile(folder.File("OLD.DAT"), before);
+  fs::create_directory_symlink(folder.path(), folder.File("alias"));
+  EXPECT_EQ(SaveAsFile(s, w, folder.File("F.DAT"), &run).outcome, SaveOutcome::Written);
+  w.answers.push_back(Answer::Yes);
+  EXPECT_EQ(SaveAsFile(s, w, folder.File("OLD.DAT"), &run).outcome, SaveOutcome::Written);
+  EXPECT_EQ(w.messages.size(), 1u);
+  Gather(1024, 100);
+  for (const char* name : {"F.DAT", "alias/F.DAT", "OLD.DAT", "alias/OLD.DAT"}) {
+    SCOPED_TRACE(name);
+    w.answers.push_back(Answer::Yes);
+    EXPECT_EQ(SaveAsFile(s, w, folder.File(name), &run).outcome, SaveOutcome::TakenByRun);
+  }
+  EXPECT_EQ(w.messages.size(), 1u) << "a file of the run is not asked about";
+  EXPECT_EQ(ReadFile(folder.File("F.DAT")).size(), 512u);
+  EXPECT_EQ(ReadFile(folder.File("OLD.DAT")).size(), 512u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"F.DAT", "OLD.DAT", "alias"}));
+}
+
 TEST_F(SaveTest, ReadOnlyTargetIsLeftAsItWas) {
   // Tests may run as the superuser, whom permissions do not stop: the rule
   // goes by the permission bits.
@@ -300,7 +342,7 @@ TEST_F(SaveTest, AKilledRunLeavesNoFileUnderTheNameAndNoTemporaryAfterTheNextRun
     for (const char* name : {"NEW.DAT", "OLD.DAT"}) {
       KilledWhileWriting([&] {
         FileToWrite file{into.File(name), s.filebuf.range(0, 1 << 20), 1 << 20, Placing::NewName, std::nullopt,
-                         temporary};
+                         temporary, nullptr};
         if (std::string(name) == "OLD.DAT") file.placing = Placing::Replace;
         WriteWhole(file);
       });
