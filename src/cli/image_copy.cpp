@@ -1,5 +1,6 @@
 #include "cli/image_copy.h"
 
+#include "cli/listing_output.h"
 #include "cli/name_claims.h"
 #include "cli/reasons.h"
 #include "cli/text.h"
@@ -39,18 +40,6 @@ const char* ResultName(FileResult r) {
     case FileResult::Failed: return "failed";
   }
   return "failed";
-}
-
-const char* OutcomeName(OpenOutcome o) {
-  switch (o) {
-    case OpenOutcome::Listed: return "listed";
-    case OpenOutcome::PartialListing: return "partial_listing";
-    case OpenOutcome::Rejected: return "rejected";
-    case OpenOutcome::OpenError: return "open_error";
-    case OpenOutcome::SilentEnd: return "silent_end";
-    case OpenOutcome::Cancelled: return "cancelled";
-  }
-  return "silent_end";
 }
 
 void AppendText(std::string& out, const char* key, const std::string& utf8) {

@@ -6,8 +6,6 @@
 
 namespace vorlip::cli {
 
-namespace {
-
 const char* OutcomeName(OpenOutcome o) {
   switch (o) {
     case OpenOutcome::Listed: return "listed";
@@ -19,6 +17,8 @@ const char* OutcomeName(OpenOutcome o) {
   }
   return "silent_end";
 }
+
+namespace {
 
 std::string Pad(const std::string& text, int width, bool right) {
   int n = Utf8Length(text);

@@ -21,6 +21,9 @@ struct Row {
   std::optional<EntryFacts> facts;  // empty when the entry cannot be read
 };
 
+// The outcome as the JSON reports name it.
+const char* OutcomeName(OpenOutcome o);
+
 // The rows of the current listing, what the entries say of their files
 // included.
 std::vector<Row> Rows(State& s);
