@@ -15,8 +15,6 @@ class ConsoleWindow : public Window {
  public:
   ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite, bool echo = true);
 
-  void SetOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
-
   Answer ShowMessage(const Message& message) override;
   void SetText(TextBox box, const std::string& text) override;
   void ClearDrawing() override;
