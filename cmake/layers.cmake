@@ -1,5 +1,6 @@
 # The core's layers link only downward: state <- image <- dos <- commands,
-# with the window, the command line, the shared test kit, the fuzz targets
+# and state <- content beside them (bytes in, readable forms out), with the
+# window, the command line, the shared test kit, the fuzz targets
 # and the benchmarks above them.  vorlip_allow_includes(TARGET FOLDER...)
 # makes TARGET's build fail while one of its listed sources includes a
 # project header from a folder other than FOLDER...; it runs again whenever
