@@ -20,13 +20,20 @@ std::string FoldedName(const std::string& name) {
 }
 
 std::string NameClaims::Claim(const std::string& wanted, bool beforeExtension) {
-  if (taken_.insert(FoldedName(wanted)).second) return wanted;
+  const std::string folded = FoldedName(wanted);
+  if (taken_.insert(folded).second) return wanted;
   const std::size_t dot = beforeExtension ? wanted.rfind('.') : std::string::npos;
   const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
   const std::string tail = dot == std::string::npos ? "" : wanted.substr(dot);
-  for (int n = 2;; ++n) {
+  // Every number below the one remembered is taken already: names are never
+  // given back.
+  long long& n = next_.try_emplace(folded, 2).first->second;
+  for (;; ++n) {
     std::string candidate = stem + "~" + std::to_string(n) + tail;
-    if (taken_.insert(FoldedName(candidate)).second) return candidate;
+    if (taken_.insert(FoldedName(candidate)).second) {
+      ++n;
+      return candidate;
+    }
   }
 }
 

@@ -61,4 +61,10 @@ Bytes BadTrackDmk();
 // `files` entries (up to 128) of 18 sectors each.
 Bytes ManyFilesDmk(int files);
 
+// JV3 of 79 tracks, two sides of 18 double-density sectors (737 KB), every
+// sector marked as directory, whose `entries` entries (up to 22,736) all
+// are F/DAT.  With `failing`, each lists one record on track 90, beyond
+// what any disk has, so that every copy fails; otherwise each is empty.
+Bytes ManyEntriesJv3(int entries, bool failing);
+
 }  // namespace vorlip::testing
