@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <system_error>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -109,10 +110,33 @@ void RemoveStaleTemporaries(const fs::path& folder) {
 
 std::string Failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// Held while a file takes its name and until it has been told, when asked.
+std::unique_lock<std::mutex> NamingLock(const FileToWrite& file) {
+  return file.naming ? std::unique_lock<std::mutex>(*file.naming) : std::unique_lock<std::mutex>();
+}
+
 #ifdef _WIN32
 
 FileIdentity IdentityFromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(const fs::path& path) {
+  HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::CloseHandle(h);
+  if (!known) return std::nullopt;
+  return info;
+}
+
+FileStamp StampFromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+  return {IdentityFromInformation(info), (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          static_cast<std::int64_t>(written * 100)};
 }
 
 std::string WriteNamed(const FileToWrite& file) {
@@ -135,20 +159,20 @@ std::string WriteNamed(const FileToWrite& file) {
   }
   if (reason.empty() && file.placing == Placing::Replace && ::_commit(fd) != 0)
     reason = Failure("cannot flush " + TextFromPath(file.target));
-  if (reason.empty() && file.beforeNaming) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileInformationByHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &info))
-      file.beforeNaming(IdentityFromInformation(info));
-    else
-      reason = "cannot identify the file written for " + TextFromPath(file.target);
-  }
   if (::_close(fd) != 0 && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   if (reason.empty()) {
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (file.placing == Placing::Replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!::MoveFileExW(temp.c_str(), file.target.c_str(), flags))
-      reason = "cannot give the file the name " + TextFromPath(file.target) + " (error " +
-               std::to_string(::GetLastError()) + ")";
+    std::unique_lock<std::mutex> naming = NamingLock(file);
+    if (!::MoveFileExW(temp.c_str(), file.target.c_str(), flags)) {
+      reason = "cannot give the file the name " + TextFromPath(file.target) + ": " +
+               std::system_category().message(static_cast<int>(::GetLastError()));
+    } else if (file.afterNaming) {
+      // No file of another run can take the name in between: it is open
+      // only by name, and a name being renamed over is not shared.
+      if (std::optional<BY_HANDLE_FILE_INFORMATION> info = InformationOf(file.target))
+        file.afterNaming(StampFromInformation(*info));
+    }
   }
   if (!reason.empty()) ::_wremove(temp.c_str());
   return reason;
@@ -189,13 +213,18 @@ std::string Fill(int fd, const FileToWrite& file) {
   return "";
 }
 
-// Tells the file's identity, when asked to.
-std::string TellIdentity(int fd, const FileToWrite& file) {
-  if (!file.beforeNaming) return "";
+FileStamp StampFromStat(const struct stat& st) {
+  return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// Tells the stamp of the file `fd` once it holds its name, when asked to.
+// Taking the name changes the file's change time, so the stamp is taken
+// after it; a file whose stamp cannot be taken is simply not told.
+void TellStamp(int fd, const FileToWrite& file) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return Failure("cannot identify the file written for " + TextFromPath(file.target));
-  file.beforeNaming({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
-  return "";
+  if (file.afterNaming && ::fstat(fd, &st) == 0) file.afterNaming(StampFromStat(st));
 }
 
 // A new file is made with 0666 less the umask; a mode of its own is set later.
@@ -232,10 +261,13 @@ std::string WriteNamed(const FileToWrite& file) {
   if (fd < 0) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   Descriptor d(fd);
   std::string reason = Fill(fd, file);
-  if (reason.empty()) reason = TellIdentity(fd, file);
-  if (!d.Close() && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
-  if (reason.empty()) reason = Publish(temp, file);
+  if (reason.empty()) {
+    std::unique_lock<std::mutex> naming = NamingLock(file);
+    reason = Publish(temp, file);
+    if (reason.empty()) TellStamp(fd, file);
+  }
   if (!reason.empty()) ::unlink(temp.c_str());
+  if (!d.Close() && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   return reason;
 }
 
@@ -256,10 +288,13 @@ Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
   if (fd < 0) return Tried::NotSupported;  // the named way tells why, if it fails too
   Descriptor d(fd);
   reason = Fill(fd, file);
-  if (reason.empty()) reason = TellIdentity(fd, file);
   if (!reason.empty()) return Tried::Failed;  // the file goes with its descriptor
   if (file.placing == Placing::NewName) {
-    if (LinkUnnamed(fd, file.target)) return Tried::Done;
+    std::unique_lock<std::mutex> naming = NamingLock(file);
+    if (LinkUnnamed(fd, file.target)) {
+      TellStamp(fd, file);
+      return Tried::Done;
+    }
     if (errno != EEXIST) return Tried::NotSupported;
     reason = Failure("cannot create " + TextFromPath(file.target));
     return Tried::Failed;
@@ -269,7 +304,10 @@ Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const fs::path temp = TemporaryBeside(file.target);
     if (LinkUnnamed(fd, temp)) {
+      std::unique_lock<std::mutex> naming = NamingLock(file);
       reason = Publish(temp, file);
+      if (reason.empty()) TellStamp(fd, file);
+      naming = {};
       if (!reason.empty()) ::unlink(temp.c_str());
       return reason.empty() ? Tried::Done : Tried::Failed;
     }
@@ -299,21 +337,20 @@ std::string WriteUnnamedOrNamed(const FileToWrite& file) {
 
 }  // namespace
 
-std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+std::optional<FileStamp> StampOf(const fs::path& path) {
 #ifdef _WIN32
-  HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  ::CloseHandle(h);
-  if (!known) return std::nullopt;
-  return IdentityFromInformation(info);
+  if (std::optional<BY_HANDLE_FILE_INFORMATION> info = InformationOf(path)) return StampFromInformation(*info);
+  return std::nullopt;
 #else
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return StampFromStat(st);
 #endif
+}
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+  if (std::optional<FileStamp> stamp = StampOf(path)) return stamp->identity;
+  return std::nullopt;
 }
 
 bool IsTemporaryName(const std::string& fileName) { return TemporaryOwner(fileName).has_value(); }

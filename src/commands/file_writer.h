@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,9 +21,21 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
+// A file's identity with what changes whenever anyone changes the file,
+// renames it or gives it another name: its size and its change time (on
+// Windows its last write time).  A file removed and another made later
+// under the same number differs in its change time.
+struct FileStamp {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;  // nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
 // The identity of what has the name `path` (a link itself, not what it
 // names); none when nothing has it.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 enum class Placing {
   NewName,  // the name must still be free when the file takes it
@@ -43,10 +56,13 @@ struct FileToWrite {
   // a new file.
   std::optional<std::filesystem::perms> mode;
   Temporary temporary = Temporary::Unnamed;
-  // When given, told the identity of the file once its bytes are written
-  // and before it takes the name, so that nothing sees the file under its
-  // name before this is told.
-  std::function<void(const FileIdentity&)> beforeNaming;
+  // When given, told the stamp of the file once it holds the name (and
+  // never when the write fails), taken from the file itself and not from
+  // the name.  With `naming`, that lock is held from before the file takes
+  // the name until this is told, so that whoever looks at the name under
+  // the same lock finds the file told already.
+  std::function<void(const FileStamp&)> afterNaming;
+  std::mutex* naming = nullptr;
 };
 
 // Writes the file; returns "" when it is in place, otherwise why not (the

@@ -31,16 +31,18 @@ bool MayBeWritten(const fs::path& path, const fs::file_status& status) {
 
 }  // namespace
 
-void WrittenFiles::Add(const FileIdentity& file) {
+void WrittenFiles::Add(const FileStamp& file) {
   std::lock_guard<std::mutex> guard(lock_);
-  files_.insert(file);
+  files_.insert_or_assign(file.identity, file);
 }
 
 bool WrittenFiles::Holds(const fs::path& path) const {
-  const std::optional<FileIdentity> file = IdentityOf(path);
+  std::lock_guard<std::mutex> naming(naming_);
+  const std::optional<FileStamp> file = StampOf(path);
   if (!file) return false;
   std::lock_guard<std::mutex> guard(lock_);
-  return files_.count(*file) != 0;
+  const auto it = files_.find(file->identity);
+  return it != files_.end() && it->second == *file;
 }
 
 SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFiles* written) {
@@ -51,12 +53,15 @@ SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFi
 
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);  // a link itself, not what it names
-  if (ec && ec != std::errc::no_such_file_or_directory) return failed("cannot test " + TextFromPath(path));
+  if (ec && ec != std::errc::no_such_file_or_directory) return failed("cannot test " + TextFromPath(path) + ": " + ec.message());
   FileToWrite file;
   file.target = path;
-  // Recorded before the file takes the name: a save of another thread that
+  // Recorded under the lock that Holds takes: a save of another thread that
   // finds the file there finds it recorded too.
-  if (written) file.beforeNaming = [written](const FileIdentity& id) { written->Add(id); };
+  if (written) {
+    file.afterNaming = [written](const FileStamp& stamp) { written->Add(stamp); };
+    file.naming = &written->Naming();
+  }
   if (fs::exists(status)) {
     if (written && written->Holds(path)) return {SaveOutcome::TakenByRun, ""};
     if (w.ShowMessage(messages::Overwrite()) != Answer::Yes) return {SaveOutcome::Declined, ""};

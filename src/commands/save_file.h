@@ -1,8 +1,8 @@
 #pragma once
 // Writing the gathered file to the PC.
 #include <filesystem>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "commands/file_writer.h"
@@ -24,23 +24,30 @@ struct SaveResult {
 };
 
 // The files that one run of saves wrote, shared by the threads that save.
+// A file is recorded once it holds its name, by its stamp; what has a name
+// later is one of them only while its stamp is still the one recorded, so
+// neither a file that another writer changed nor a new file that took the
+// number of a removed one is taken for the run's own.
 class WrittenFiles {
  public:
-  void Add(const FileIdentity& file);
-  // True when what has the name `path` is one of them.
+  void Add(const FileStamp& file);
+  // True when what has the name `path` is one of them.  Asked under the
+  // lock that the saves of the run hold while a file takes its name.
   bool Holds(const std::filesystem::path& path) const;
+  std::mutex& Naming() const { return naming_; }
 
  private:
+  mutable std::mutex naming_;  // held while a file of the run takes its name and is added
   mutable std::mutex lock_;
-  std::set<FileIdentity> files_;
+  std::map<FileIdentity, FileStamp> files_;
 };
 
 // Writes filebuf[0 .. fpb-1] to `path`, asking first when the name exists.
 // The file appears under its name only when it is whole.  A regular file it
 // replaces passes on its permission bits 0777 and no others; a link at the
 // name is replaced by a new file and never followed; nothing at the name is
-// opened.  With `written`, the file is recorded there, and a file recorded
-// there is never replaced: the name is TakenByRun.
+// opened.  With `written`, the file is recorded there once it has the name,
+// and a file recorded there is never replaced: the name is TakenByRun.
 SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path, WrittenFiles* written = nullptr);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its

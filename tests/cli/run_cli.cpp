@@ -5,9 +5,11 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -36,11 +38,14 @@ std::vector<char*> Argv(std::vector<std::string>& argv) {
   return raw;
 }
 
-// Waits for `pid`, killing it once the limit has passed.
-int Wait(pid_t pid, std::chrono::steady_clock::time_point start) {
+// Waits for `pid`, killing it once the limit has passed; `peakKb` gets the
+// most memory it held at once.
+int Wait(pid_t pid, std::chrono::steady_clock::time_point start, long* peakKb = nullptr) {
   int wstatus = 0;
   for (;;) {
-    pid_t got = waitpid(pid, &wstatus, WNOHANG);
+    rusage usage{};
+    pid_t got = wait4(pid, &wstatus, WNOHANG, &usage);
+    if (got == pid && peakKb) *peakKb = usage.ru_maxrss;
     if (got == pid) break;
     if (got < 0) throw std::runtime_error("lost vorlip-cli");
     if (std::chrono::steady_clock::now() - start > kLimit) kill(pid, SIGKILL);
@@ -86,7 +91,10 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& wo
 bool CliIsWindowsBuild() { return fs::path(Program()).extension() == ".exe"; }
 
 CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
-  const fs::path capture = fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()));
+  // A capture folder for each run: tests run several at once.
+  static std::atomic<int> runs{0};
+  const fs::path capture =
+      fs::temp_directory_path() / ("vorlip-cli-capture-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
   fs::create_directories(capture);
   const std::string outPath = (capture / "out").string(), errPath = (capture / "err").string();
   // An empty file of its own as standard input, not /dev/null: a test that
@@ -115,7 +123,7 @@ CliRun RunCli(const std::vector<std::string>& args, const fs::path& workdir) {
   if (rc != 0) throw std::runtime_error("cannot start vorlip-cli");
 
   CliRun run;
-  run.status = Wait(pid, start);
+  run.status = Wait(pid, start, &run.peakKb);
   run.out = Slurp(outPath);
   run.err = Slurp(errPath);
   fs::remove_all(capture);

@@ -10,6 +10,7 @@ struct CliRun {
   int status = -1;  // exit status; 128 + signal number when it was killed
   std::string out;
   std::string err;
+  long peakKb = 0;  // the most memory it held at once (RunCli only; of the runner, when there is one)
 };
 
 // Runs vorlip-cli with `args` in the folder `workdir`; a run that takes

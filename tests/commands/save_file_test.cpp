@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -105,25 +106,30 @@ TEST_F(SaveTest, YesReplacesALongerFileWholeAndKeepsItsPermissionBits) {
   EXPECT_EQ(w.messages.size(), 2u);  // the two questions and nothing else
 }
 
-// A run's record: every file it writes is recorded before it takes its
-// name, by either kind of temporary and placing; a recorded file is never
-// replaced, also under a second name that reaches it (a linked folder),
-// while a file from before the run still is.
+// A run's record: every file it writes is recorded once it holds its name,
+// by either kind of temporary and placing, and not when the write fails; a
+// recorded file is never replaced, also under a second name that reaches it
+// (a linked folder), while a file from before the run still is.
 TEST_F(SaveTest, AFileOfTheSameRunIsNeverReplaced) {
   Gather(1024, 512);
   for (Temporary temporary : {Temporary::Unnamed, Temporary::Named}) {
     for (Placing placing : {Placing::NewName, Placing::Replace}) {
       TempFolder into;
       if (placing == Placing::Replace) WriteFile(into.File("F.DAT"), Bytes(3, 1));
-      std::optional<FileIdentity> told;
+      std::optional<FileStamp> told;
       FileToWrite file{into.File("F.DAT"), s.filebuf.range(0, 512), 512, placing, std::nullopt, temporary,
-                       [&](const FileIdentity& id) {
+                       [&](const FileStamp& stamp) {
                          EXPECT_FALSE(told);
-                         EXPECT_NE(IdentityOf(into.File("F.DAT")), id) << "told before it has the name";
-                         told = id;
+                         EXPECT_EQ(StampOf(into.File("F.DAT")), stamp) << "told before it has the name";
+                         told = stamp;
                        }};
       EXPECT_EQ(WriteWhole(file), "");
-      EXPECT_EQ(told, IdentityOf(into.File("F.DAT")));
+      EXPECT_EQ(told, StampOf(into.File("F.DAT")));
+      // A save that fails tells nothing.
+      told.reset();
+      file.target = into.File("missing/F.DAT");
+      EXPECT_NE(WriteWhole(file), "");
+      EXPECT_FALSE(told);
     }
   }
 
@@ -145,6 +151,38 @@ TEST_F(SaveTest, AFileOfTheSameRunIsNeverReplaced) {
   EXPECT_EQ(ReadFile(folder.File("F.DAT")).size(), 512u);
   EXPECT_EQ(ReadFile(folder.File("OLD.DAT")).size(), 512u);
   EXPECT_EQ(Names(), (std::vector<std::string>{"F.DAT", "OLD.DAT", "alias"}));
+}
+
+// What another writer put under a name of the run is not the run's own,
+// also when it has the same number on the disk and the same size: a file
+// rewritten in place, and a file removed and made anew that got the freed
+// number (the file system hands it out again).
+TEST_F(SaveTest, AFileOfTheRunThatAnotherWriterChangedIsNoLongerItsOwn) {
+  Gather(1024, 512);
+  const Bytes other(512, 0x42);
+  auto settle = [] { usleep(20000); };  // past the granularity of the change time
+  for (bool removed : {false, true}) {
+    SCOPED_TRACE(removed ? "removed and made anew" : "rewritten in place");
+    TempFolder into;
+    WrittenFiles run;
+    ASSERT_EQ(SaveAsFile(s, w, into.File("F.DAT"), &run).outcome, SaveOutcome::Written);
+    const FileIdentity mine = *IdentityOf(into.File("F.DAT"));
+    ASSERT_TRUE(run.Holds(into.File("F.DAT")));
+    settle();
+    if (removed) {
+      // ext4 and most others hand the freed number to the next new file.
+      fs::remove(into.File("F.DAT"));
+      WriteFile(into.File("F.DAT"), other);
+      if (IdentityOf(into.File("F.DAT")) != mine) std::printf("note: the file system gave the new file another number\n");
+    } else {
+      WriteFile(into.File("F.DAT"), other);
+      ASSERT_EQ(IdentityOf(into.File("F.DAT")), mine);
+    }
+    EXPECT_FALSE(run.Holds(into.File("F.DAT")));
+    w.answers.push_back(Answer::Yes);
+    EXPECT_EQ(SaveAsFile(s, w, into.File("F.DAT"), &run).outcome, SaveOutcome::Written);
+    EXPECT_EQ(ReadFile(into.File("F.DAT")), Gathered());
+  }
 }
 
 TEST_F(SaveTest, ReadOnlyTargetIsLeftAsItWas) {
