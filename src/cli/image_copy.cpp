@@ -2,7 +2,6 @@
 
 #include "cli/listing_output.h"
 #include "cli/name_claims.h"
-#include "cli/reasons.h"
 #include "cli/text.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
@@ -25,7 +24,7 @@ std::string ReasonOf(const CopyResult& c) {
   switch (c.outcome) {
     case CopyOutcome::Saved: return "";
     case CopyOutcome::Declined: return PrintableFromUtf8(c.path) + " exists (--force overwrites it)";
-    case CopyOutcome::ReadFailed: return CopyFailureReason(c.error);
+    case CopyOutcome::ReadFailed: return CopyFailureReason(c.failureKind, c.error);
     case CopyOutcome::SaveFailed: return PrintableFromUtf8(c.error);
     case CopyOutcome::Cancelled: return "the save was cancelled";
     case CopyOutcome::NothingToDo: return "nothing to copy" + (c.error.empty() ? "" : ": " + c.error);
@@ -65,32 +64,6 @@ int ImageReport::Count(FileResult r) const {
   for (const FileReport& f : files)
     if (f.result == r) ++n;
   return n;
-}
-
-std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
-                       const std::vector<Message>& messages) {
-  switch (r.outcome) {
-    case OpenOutcome::Listed: return "";
-    case OpenOutcome::PartialListing:
-      return "the listing stopped at a directory sector that is missing or has no directory mark";
-    case OpenOutcome::OpenError: return OpenFailureReason(image, r.error);
-    case OpenOutcome::SilentEnd: return AnalysisFailureReason(s, r.error.empty() ? "no reason given" : r.error);
-    case OpenOutcome::Cancelled: return "not opened";
-    case OpenOutcome::Rejected: break;
-  }
-  for (const Message& m : messages)
-    if (m == messages::RealDisk()) return "a DMK image of a real disk, which holds no disk data to read";
-  return "not a disk image: it has no header of JV1, JV3 or DMK";
-}
-
-std::string OpenVerdict(const OpenResult& r, int listed) {
-  switch (r.outcome) {
-    case OpenOutcome::OpenError:
-    case OpenOutcome::Cancelled: return "not opened";
-    case OpenOutcome::PartialListing: return "listed in part";
-    case OpenOutcome::SilentEnd: return listed > 0 ? "the listing ended early" : "not listed";
-    default: return "not listed";
-  }
 }
 
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,

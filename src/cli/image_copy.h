@@ -10,6 +10,7 @@
 
 #include "cli/console_window.h"
 #include "commands/commands.h"
+#include "commands/failure_reasons.h"
 #include "commands/save_file.h"
 #include "state/state.h"
 
@@ -51,15 +52,6 @@ struct ImageReport {
   }
   int Count(FileResult r) const;
 };
-
-// Why an Open command did not list the image fully, in plain words; empty
-// when it did.
-std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
-                       const std::vector<Message>& messages);
-
-// What became of an image not listed fully, before its reason: "not
-// opened", "not listed", "the listing ended early" or "listed in part".
-std::string OpenVerdict(const OpenResult& r, int listed);
 
 // Copies the entries at the list indexes `chosen` in that order, calling
 // `done` after each one tried; with `limited`, the entries after the output

@@ -33,6 +33,9 @@ struct OpenResult {
   std::string error;  // SilentEnd: the run-time failure or the probe that failed; OpenError: why
   std::string reading = kStandardReading;
   std::vector<std::string> changes;  // the rules of that reading that changed something
+  // SilentEnd: what the failure was, and the number it concerns.
+  FailureKind failureKind = FailureKind::Other;
+  long long failureNumber = 0;
 };
 
 // File -> Open.
@@ -50,6 +53,9 @@ enum class CopyOutcome {
 struct CopyResult {
   CopyOutcome outcome = CopyOutcome::NothingToDo;
   std::string error;
+  // ReadFailed, and NothingToDo with an error: what the failure was.
+  FailureKind failureKind = FailureKind::Other;
+  long long failureNumber = 0;
   std::string path;  // the file written or declined
   long long bytes = 0;     // the bytes written (or that would have been)
   long long gathered = 0;  // the bytes the extraction gathered, whole sectors

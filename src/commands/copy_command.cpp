@@ -16,6 +16,11 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     result.error = std::move(error);
     return result;
   };
+  auto failed = [&result, &ended](CopyOutcome outcome, const RunTimeFailure& failure) {
+    result.failureKind = failure.kind();
+    result.failureNumber = failure.number();
+    return ended(outcome, failure.what());
+  };
   if (s.openflag == 0 || s.List1.ListIndex < 0) return result;
   try {
     s.secnum = s.List1.ItemData(s.List1.ListIndex);
@@ -25,7 +30,7 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     } catch (const RunTimeFailure& failure) {
       // Nothing half-read is ever saved.
       w.ShowMessage(messages::CopyReadFailed());
-      return ended(CopyOutcome::ReadFailed, failure.what());
+      return failed(CopyOutcome::ReadFailed, failure);
     }
 
     result.gathered = static_cast<long long>(s.fpb);
@@ -80,7 +85,7 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
   } catch (const RunTimeFailure& failure) {
     result.path.clear();
     result.bytes = 0;
-    return ended(CopyOutcome::NothingToDo, failure.what());
+    return failed(CopyOutcome::NothingToDo, failure);
   }
   return result;
 }

@@ -38,11 +38,11 @@ void HeldWindow::PrintText(const std::string& text) {
 void HeldWindow::ShowLists(const SortedList&, const SortedList&) {}
 
 std::optional<std::string> HeldWindow::ShowOpenDialog(const FileDialogSetup&) {
-  Fail("the analysis asked for a file dialog");
+  Fail(FailureKind::Internal, "the analysis asked for a file dialog");
 }
 
 std::optional<std::string> HeldWindow::ShowSaveDialog(const FileDialogSetup&) {
-  Fail("the analysis asked for a file dialog");
+  Fail(FailureKind::Internal, "the analysis asked for a file dialog");
 }
 
 void HeldWindow::PassOn(Window& w) {

@@ -37,13 +37,18 @@ OpenResult OpenCommand(State& s, Window& w) {
     analysing = true;
     AnalysisEnd end = AnalyseDisk(s, w);
     result.outcome = FromAnalysis(end);
-    if (end == AnalysisEnd::ProbeFoundNothing)
+    if (end == AnalysisEnd::ProbeFoundNothing) {
       result.error = "no sector " + std::to_string(s.SecToFind) + " on track " + std::to_string(s.TrkToFind) +
                      ", side 0, for the Newdos/80 marker";
+      result.failureKind = FailureKind::MarkerSectorMissing;
+      result.failureNumber = s.TrkToFind;
+    }
   } catch (const RunTimeFailure& failure) {
     if (result.outcome != OpenOutcome::OpenError) {
       result.outcome = OpenOutcome::SilentEnd;
       result.error = failure.what();
+      result.failureKind = failure.kind();
+      result.failureNumber = failure.number();
     }
   }
   s.imagefile.reset();

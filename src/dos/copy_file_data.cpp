@@ -23,9 +23,9 @@ void LocateLogical(State& s, Window& w, int16 L) {
   SplitLogicalSector(s, L);
   FindSector(s, w);
   const SectorAnswer answer = SearchAnswer(s);
-  if (!answer.found) Fail("sector " + std::to_string(L) + " is not on the disk image");
+  if (!answer.found) Fail(FailureKind::SectorMissing, "sector " + std::to_string(L) + " is not on the disk image", L);
   // A sector without a data mark has no data where fpa points.
-  if (answer.mark == SectorMark::None) Fail("sector " + std::to_string(L) + " has no data address mark");
+  if (answer.mark == SectorMark::None) Fail(FailureKind::NoDataMark, "sector " + std::to_string(L) + " has no data address mark", L);
 }
 
 class ExtentList {
@@ -55,7 +55,7 @@ class ExtentList {
       base = Checked16(static_cast<wide>(T) * s_.spl + s_.dmkOtherTools.lumpBase);
       s_.spg = 5;
     } else {
-      if (T >= s_.tracks) Fail("extent on track " + std::to_string(T) + ", beyond the image's last track");
+      if (T >= s_.tracks) Fail(FailureKind::ExtentBeyondDisk, "extent on track " + std::to_string(T) + ", beyond the image's last track", T);
       base = s_.trkstartsec.at(T);
       int perSide = s_.secpertrk.at(T);
       if (perSide == 10) s_.spg = 5;
@@ -88,7 +88,7 @@ void CopyFileData(State& s, Window& w) {
   s.Copyfilename = StoredFileName(s.diskbuf, entry);
 
   const int records = StoredRecordCount(s.diskbuf, entry);
-  if (records > INT16_MAX) Fail("record count beyond 32767");
+  if (records > INT16_MAX) Fail(FailureKind::CountBeyond32767, "record count beyond 32767", records);
 
   ExtentList extents(s);
   double mark = extents.Decode(entry + kEntryExtents, true);
@@ -104,7 +104,7 @@ void CopyFileData(State& s, Window& w) {
     const int16 first = s.extents.at(2 * e), last = s.extents.at(2 * e + 1);
     for (int sector = first; sector <= last; ++sector) {
       if (sector < 0 || sector >= s.sectorcount)
-        Fail("sector " + std::to_string(sector) + " lies beyond the image's last sector");
+        Fail(FailureKind::SectorBeyondDisk, "sector " + std::to_string(sector) + " lies beyond the image's last sector", sector);
       LocateLogical(s, w, static_cast<int16>(sector));
       const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
       std::uint8_t* to = s.filebuf.range(s.fpb, 256);

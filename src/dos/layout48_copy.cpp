@@ -27,7 +27,8 @@ void CopyLayout48File(State& s, Window& w) {
       const wide p = start + j;
       const wide track = p / kLayout48SectorsPerTrack;
       if (track >= s.tracks)
-        Fail("an extent runs on to track " + std::to_string(track) + ", beyond the disk's last track");
+        Fail(FailureKind::ExtentBeyondDisk,
+             "an extent runs on to track " + std::to_string(track) + ", beyond the disk's last track", track);
       LocateLayout48Sector(s, &w, static_cast<int>(track),
                            s.dir48first + static_cast<int>(p % kLayout48SectorsPerTrack));
       const std::uint8_t* from = s.diskbuf.range(s.fpa, kSectorSize);

@@ -21,8 +21,9 @@ bool FindLayout48Sector(State& s, Window* w, int track, int number) {
 
 void LocateLayout48Sector(State& s, Window* w, int track, int number) {
   if (!FindLayout48Sector(s, w, track, number))
-    Fail("track " + std::to_string(track) + " sector " + std::to_string(number) +
-         " cannot be read from the disk image");
+    Fail(FailureKind::SectorUnreadable,
+         "track " + std::to_string(track) + " sector " + std::to_string(number) + " cannot be read from the disk image",
+         track);
 }
 
 int16 Layout48EntrySectorNumber(const State& s, int j) {
@@ -32,7 +33,7 @@ int16 Layout48EntrySectorNumber(const State& s, int j) {
 Layout48Entry ReadLayout48Entry(State& s, Window* w, wide sector, wide slot) {
   const wide j = sector - Layout48EntrySectorNumber(s, 0);
   if (j < 0 || j >= kLayout48EntrySectors || slot < 0 || slot >= kLayout48EntriesPerSector)
-    Fail("no entry " + std::to_string(slot) + " in sector " + std::to_string(sector));
+    Fail(FailureKind::EntryBeyondDirectory, "no entry " + std::to_string(slot) + " in sector " + std::to_string(sector), slot);
   LocateLayout48Sector(s, w, s.dir48track, s.dir48first + 2 + static_cast<int>(j));
   return DecodeLayout48Entry(
       s.diskbuf.range(s.fpa + kLayout48EntrySize * static_cast<double>(slot), kLayout48EntrySize));

@@ -29,7 +29,8 @@ void ScanDmkGeometry(State& s) {
   }
 
   double cylinders = std::nearbyint(static_cast<double>(s.fileend) / static_cast<double>(s.sides * L));
-  if (cylinders > 81) Fail("DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks");
+  if (cylinders > 81) Fail(FailureKind::TooManyTracks, "DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks",
+                            static_cast<wide>(cylinders));
   s.tracks = static_cast<int16>(cylinders);
   for (int t = 0; t < s.tracks; ++t) s.secpertrk.at(t) = static_cast<int16>(firstCount);
 

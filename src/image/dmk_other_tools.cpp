@@ -149,7 +149,7 @@ void ScanDmkOtherTools(State& s) {
   s.dmkflag = 1;
   s.trkindex = Byte(s, 2) + 256 * Byte(s, 3);
   const wide L = s.trkindex;
-  if (L <= 128 || L > kLongestTrack) Fail("DMK track length " + std::to_string(L));
+  if (L <= 128 || L > kLongestTrack) Fail(FailureKind::TrackLength, "DMK track length " + std::to_string(L), L);
   if (L != kDmkDoubleDensityTrack && L != kDmkSingleDensityTrack) NoteOtherToolsChange(s, rule::kTrackLength);
   s.damindex = DmkDataMarkDistance(L);
   // What the standard reading expects of a track this long: double density
@@ -159,7 +159,7 @@ void ScanDmkOtherTools(State& s) {
   const int expectedDistance = DmkDataMarkDistance(longTrack ? kDmkDoubleDensityTrack : kDmkSingleDensityTrack);
 
   const int records = RecordCount(s, L);
-  if (records > 2 * kTrackTableSize) Fail("DMK image of " + std::to_string(records) + " track records");
+  if (records > 2 * kTrackTableSize) Fail(FailureKind::TooManyTracks, "DMK image of " + std::to_string(records) + " track records", records);
   std::vector<std::vector<IdField>> ids(static_cast<std::size_t>(records));
   auto idsOf = [&](int r) -> std::vector<IdField>& {
     std::vector<IdField>& list = ids[static_cast<std::size_t>(r)];
@@ -191,7 +191,8 @@ void ScanDmkOtherTools(State& s) {
   o.recordsPerCylinder = static_cast<int16>(stride);
 
   const double cylinders = std::nearbyint(static_cast<double>(s.fileend) / static_cast<double>(stride * L));
-  if (cylinders > kTrackTableSize) Fail("DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks");
+  if (cylinders > kTrackTableSize) Fail(FailureKind::TooManyTracks, "DMK image of " + std::to_string(static_cast<wide>(cylinders)) + " tracks",
+                                        static_cast<wide>(cylinders));
   s.tracks = static_cast<int16>(cylinders);
   const int used = std::min(records, s.tracks * stride);
 
@@ -271,7 +272,7 @@ void FindDmkOtherTools(State& s) {
     if (id.sector != s.SecToFind) continue;
     const DataField field = FindDataField(s, id);
     if (id.doubled && field.found && !std::binary_search(o.undoubled.begin(), o.undoubled.end(), field.data))
-      Fail("doubled single-density sector at offset " + std::to_string(id.mark) +
+      Fail(FailureKind::DoubledSector, "doubled single-density sector at offset " + std::to_string(id.mark) +
            (DoubledDataInside(s, field) ? " lies outside the tracks read" : " runs past the end of the image"));
     s.datamarkDmk = static_cast<int16>(field.byte);
     s.fpa = static_cast<double>(field.data);

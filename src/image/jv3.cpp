@@ -22,7 +22,7 @@ struct Entry {
 
 // Kept out of line so that ReadEntry stays small enough to inline into the walks.
 [[noreturn, gnu::noinline]] void TrackOutsideTables(int track) {
-  Fail("track " + std::to_string(track) + " outside the track tables (0 to 80)");
+  Fail(FailureKind::TrackBeyondTables, "track " + std::to_string(track) + " outside the track tables (0 to 80)", track);
 }
 
 [[gnu::always_inline]] inline Entry ReadEntry(const State& s, wide pos) {

@@ -25,7 +25,7 @@ void Replace(ByteBuffer& buffer, wide length) {
   try {
     buffer.Replace(static_cast<std::size_t>(length) + 1);
   } catch (const std::bad_alloc&) {
-    Fail("not enough memory for an image of " + std::to_string(length) + " bytes");
+    Fail(FailureKind::OutOfMemory, "not enough memory for an image of " + std::to_string(length) + " bytes", length);
   }
 }
 
@@ -94,14 +94,14 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename) {
 }
 
 void LoadImage(State& s, Window& w) {
-  if (!s.imagefile) Fail("no image file is open");
+  if (!s.imagefile) Fail(FailureKind::FileOperation, "no image file is open");
   OpenedFile file = std::move(s.imagefile);  // closed when loading ends, however it ends
   std::FILE* f = file.get();
-  if (std::fseek(f, 0, SEEK_END) != 0) Fail("cannot measure the image file");
+  if (std::fseek(f, 0, SEEK_END) != 0) Fail(FailureKind::FileOperation, "cannot measure the image file");
   long length = std::ftell(f);
-  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) Fail("cannot measure the image file");
+  if (length < 0 || std::fseek(f, 0, SEEK_SET) != 0) Fail(FailureKind::FileOperation, "cannot measure the image file");
   // The file may have grown since it was opened.
-  if (length > kLargestImage) Fail("image file of " + std::to_string(length) + " bytes is too large");
+  if (length > kLargestImage) Fail(FailureKind::ImageTooLarge, "image file of " + std::to_string(length) + " bytes is too large", length);
 
   s.jv3index.reset();
   Replace(s.diskbuf, length);
@@ -109,7 +109,7 @@ void LoadImage(State& s, Window& w) {
   std::size_t got = length ? std::fread(s.diskbuf.bytes().data(), 1, static_cast<std::size_t>(length), f) : 0;
   s.fileend = static_cast<int32>(length);
   file.reset();
-  if (got != static_cast<std::size_t>(length)) Fail("the image file could not be read whole");
+  if (got != static_cast<std::size_t>(length)) Fail(FailureKind::FileOperation, "the image file could not be read whole");
 
   s.fpa = 0;
   w.ClearDrawing();

@@ -22,12 +22,12 @@ using int32 = std::int32_t;
 using wide = long long;
 
 inline int16 Checked16(wide v) {
-  if (v < INT16_MIN || v > INT16_MAX) Fail("16-bit overflow (" + std::to_string(v) + ")");
+  if (v < INT16_MIN || v > INT16_MAX) Fail(FailureKind::Overflow16, "16-bit overflow (" + std::to_string(v) + ")", v);
   return static_cast<int16>(v);
 }
 
 inline int32 Checked32(wide v) {
-  if (v < INT32_MIN || v > INT32_MAX) Fail("32-bit overflow (" + std::to_string(v) + ")");
+  if (v < INT32_MIN || v > INT32_MAX) Fail(FailureKind::Overflow32, "32-bit overflow (" + std::to_string(v) + ")", v);
   return static_cast<int32>(v);
 }
 
@@ -37,9 +37,9 @@ template <class Position>
 wide WholeNumber(Position pos) {
   if constexpr (std::is_floating_point_v<Position>) {
     // Also false for NaN; inside this range the conversion is exact.
-    if (!(pos >= -9.0e15 && pos <= 9.0e15)) Fail("position is not a whole number");
+    if (!(pos >= -9.0e15 && pos <= 9.0e15)) Fail(FailureKind::NotWholeNumber, "position is not a whole number");
     const wide whole = static_cast<wide>(pos);
-    if (static_cast<Position>(whole) != pos) Fail("position is not a whole number");
+    if (static_cast<Position>(whole) != pos) Fail(FailureKind::NotWholeNumber, "position is not a whole number");
     return whole;
   } else {
     return static_cast<wide>(pos);
@@ -58,12 +58,13 @@ class FixedTable {
   static constexpr std::size_t size() { return N; }
 
   const char* name = "table";
+  FailureKind kind = FailureKind::TableIndex;  // of the failure an index outside raises
 
  private:
   std::size_t Check(wide i) const {
     if (i < 0 || i >= static_cast<wide>(N))
-      Fail(std::string("index ") + std::to_string(i) + " outside " + name + " (0 to " +
-           std::to_string(N - 1) + ")");
+      Fail(kind, std::string("index ") + std::to_string(i) + " outside " + name + " (0 to " +
+           std::to_string(N - 1) + ")", i);
     return static_cast<std::size_t>(i);
   }
   std::array<T, N> values_{};
@@ -99,9 +100,12 @@ struct ZeroedAllocator {
 using ImageBytes = std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>>;
 
 // Byte array with indexes 0 to size()-1 (for the image buffers, 0 to fileend).
+// A read outside raises the kinds the buffer was made with.
 class ByteBuffer {
  public:
-  explicit ByteBuffer(const char* bufferName) : name_(bufferName) {}
+  explicit ByteBuffer(const char* bufferName, FailureKind pastEnd = FailureKind::ReadOutsideBuffer,
+                      FailureKind beforeStart = FailureKind::ReadOutsideBuffer)
+      : name_(bufferName), pastEnd_(pastEnd), beforeStart_(beforeStart) {}
 
   template <class Position>
   std::uint8_t at(Position pos) const { return bytes_[Check(WholeNumber(pos), 1)]; }
@@ -129,12 +133,17 @@ class ByteBuffer {
 
  private:
   std::size_t Check(wide pos, wide count) const {
-    if (pos < 0 || count < 0 || pos > size() - count)
-      Fail(std::string(pos < 0 ? "read before the start of " : "read past the end of ") + name_ +
-           " at offset " + std::to_string(pos < 0 || pos >= size() ? pos : size()));
+    if (pos < 0 || count < 0 || pos > size() - count) {
+      const wide offset = pos < 0 || pos >= size() ? pos : size();
+      Fail(pos < 0 ? beforeStart_ : pastEnd_,
+           std::string(pos < 0 ? "read before the start of " : "read past the end of ") + name_ + " at offset " +
+               std::to_string(offset),
+           offset);
+    }
     return static_cast<std::size_t>(pos);
   }
   const char* name_;
+  FailureKind pastEnd_, beforeStart_;
   ImageBytes bytes_;
 };
 

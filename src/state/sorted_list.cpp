@@ -102,7 +102,7 @@ int SortedList::Build(const std::vector<int>& order, int first, int last) {
 }
 
 int SortedList::Find(int index) const {
-  if (index < 0 || index >= ListCount()) Fail("list index " + std::to_string(index) + " outside the list");
+  if (index < 0 || index >= ListCount()) Fail(FailureKind::ListIndex, "list index " + std::to_string(index) + " outside the list", index);
   int node = root_;
   for (;;) {
     const Node& n = nodes_[static_cast<std::size_t>(node)];

@@ -49,12 +49,16 @@ struct State {
     trkstartsec.name = "trkstartsec";
     idamptr.name = "idamptr";
     extents.name = "extents";
+    secpertrk.kind = FailureKind::TrackBeyondTables;
+    trkstartsec.kind = FailureKind::TrackBeyondTables;
+    idamptr.kind = FailureKind::IdBeyondTable;
+    extents.kind = FailureKind::ExtentsBeyondTable;
   }
 
   // Image and buffers
-  ByteBuffer diskbuf{"diskbuf"};  // the image followed by one zero byte
+  ByteBuffer diskbuf{"diskbuf", FailureKind::ReadPastImage, FailureKind::ReadBeforeImage};  // the image followed by one zero byte
   int32 fileend = 0;
-  ByteBuffer filebuf{"filebuf"};
+  ByteBuffer filebuf{"filebuf", FailureKind::ReadPastGathered, FailureKind::ReadBeforeGathered};
   double fpa = 0;
   double fpb = 0;
 
