@@ -1,11 +1,17 @@
-// The analysis of the Open command.  The standard reading runs first and
-// decides for every image it reads.  A DMK file it gives nothing on -- one
-// that identification refuses with the no-header message although its bytes
-// have DMK structure, or one accepted as DMK on which no entry is listed --
-// is read again by the rules for files other tools write, from a fresh state
-// on the same bytes; that reading is taken only when it lists an entry.  The
-// user sees one reading: what the first shows of such a file is held until
-// the choice is made, then shown or dropped.
+// The analysis of the Open command: the image is loaded, then read by the
+// readings of the table below, in its order.  A reading runs only where its
+// guard holds; the first reading run gets the state as loading left it,
+// every later one a fresh state on the same bytes.  The first reading that
+// lists an entry is taken, or one that decides for the file on its own
+// (a refusal it is sure of).  When none does, the standard reading stands:
+// its result is exactly what it would be without the other rows.
+//
+// The user sees one reading: what each reading shows is held until the
+// choice is made, then the chosen one's is shown and the others' dropped.
+//
+// The 48-byte-entry directory layout is not a row: it is a directory
+// layout, recognised where every reading locates its directory (before the
+// Newdos/80 marker probe, in LocateDirectory).
 #include <algorithm>
 #include <optional>
 
@@ -24,6 +30,7 @@ namespace {
 struct Reading {
   AnalysisEnd end = AnalysisEnd::Listed;
   std::optional<RunTimeFailure> failure;
+  bool decides = false;  // taken even without a listing
 
   AnalysisEnd Finish() const {
     if (failure) throw *failure;
@@ -31,72 +38,113 @@ struct Reading {
   }
 };
 
-template <class Steps>
-Reading Run(Steps steps) {
-  Reading r;
-  try {
-    r.end = steps();
-  } catch (const RunTimeFailure& failure) {
-    r.failure = failure;
+// What the readings already run have found out, for the guards of later rows.
+struct Findings {
+  bool standardRan = false;
+  Container identified = Container::Rejected;  // the standard identification's answer
+  bool noHeaderAlone = false;  // it refused the file with the no-header message and nothing else
+};
+
+struct Row {
+  const char* name;
+  bool (*guard)(const State& loaded, const Findings& found);
+  void (*read)(State& s, HeldWindow& w, Findings& found, Reading& reading);
+};
+
+// --- the standard reading: identification, geometry, directory -----------
+
+bool Always(const State&, const Findings&) { return true; }
+
+void ReadStandard(State& s, HeldWindow& w, Findings& found, Reading& reading) {
+  found.standardRan = true;
+  found.identified = IdentifyImage(s, w);
+  switch (found.identified) {
+    case Container::Rejected:
+      found.noHeaderAlone = w.Messages().size() == 1 && w.Messages().front() == messages::NoHeader();
+      reading.end = AnalysisEnd::Rejected;
+      return;
+    case Container::JV1: SetJv1Geometry(s); reading.end = LocateDirectory(s, w, true); return;
+    case Container::JV3: ScanJv3Geometry(s); reading.end = LocateDirectory(s, w, false); return;
+    case Container::DMK: ScanDmkGeometry(s); reading.end = LocateDirectory(s, w, false); return;
   }
-  return r;
 }
 
-// Reads `s`'s image again as a DMK file of other tools.  When that lists an
-// entry it replaces `s`, is shown on `w` and is returned; otherwise nothing
-// of it remains.
-std::optional<Reading> ReadAsOtherToolsDmk(State& s, Window& w) {
+// --- DMK files written by other tools -------------------------------------
+
+// A DMK file the standard reading accepted, or one it refused for want of a
+// header although its bytes have DMK structure.
+bool OtherToolsDmkGuard(const State& loaded, const Findings& found) {
+  if (found.identified == Container::DMK) return true;
+  return found.noHeaderAlone && PassesDmkStructureTest(loaded);
+}
+
+void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  // An image for reaching real disks holds no disk data, whatever its
+  // track length; that refusal decides.
+  if (HasRealDiskSignature(s)) {
+    w.ShowMessage(messages::RealDisk());
+    reading.end = AnalysisEnd::Rejected;
+    reading.decides = true;
+    return;
+  }
+  ScanDmkOtherTools(s);
+  reading.end = LocateDirectory(s, w, false);
+}
+
+// The readings, in the order they are tried.
+constexpr Row kReadings[] = {
+    {"standard", Always, ReadStandard},
+    {"dmk-other-tools", OtherToolsDmkGuard, ReadOtherToolsDmk},
+};
+
+// A state on the bytes `loaded` holds, as loading leaves it for a reading.
+State FreshState(const State& loaded) {
   State fresh;
-  fresh.openflag = s.openflag;
-  fresh.Filename = s.Filename;
-  fresh.imagepath = s.imagepath;
-  fresh.fileend = s.fileend;
-  fresh.diskbuf.Replace(s.diskbuf.bytes().size());
-  std::copy(s.diskbuf.bytes().begin(), s.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
-  fresh.filebuf.Replace(s.filebuf.bytes().size());
-
-  HeldWindow held;
-  Reading second = Run([&] {
-    ScanDmkOtherTools(fresh);
-    return LocateDirectory(fresh, held, false);
-  });
-  if (fresh.List1.ListCount() == 0) return std::nullopt;
-  held.PassOn(w);
-  s = std::move(fresh);
-  return second;
+  fresh.openflag = loaded.openflag;
+  fresh.Filename = loaded.Filename;
+  fresh.imagepath = loaded.imagepath;
+  fresh.fileend = loaded.fileend;
+  fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
+  std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
+  fresh.filebuf.Replace(loaded.filebuf.bytes().size());
+  return fresh;
 }
+
+bool Lists(const State& s) { return s.List1.ListCount() > 0; }
 
 }  // namespace
 
 AnalysisEnd AnalyseDisk(State& s, Window& w) {
   LoadImage(s, w);
-  HeldWindow held;
-  const Container container = IdentifyImage(s, held);
-  if (container == Container::Rejected) {
-    const bool noHeader = held.Messages().size() == 1 && held.Messages().front() == messages::NoHeader();
-    if (noHeader && PassesDmkStructureTest(s)) {
-      if (HasRealDiskSignature(s)) {
-        w.ShowMessage(messages::RealDisk());
-        return AnalysisEnd::Rejected;
-      }
-      if (std::optional<Reading> second = ReadAsOtherToolsDmk(s, w)) return second->Finish();
+  Findings found;
+  // The first reading run, kept to be shown when no later one is taken.
+  std::optional<Reading> standing;
+  HeldWindow standingShown;
+  for (const Row& row : kReadings) {
+    if (!row.guard(s, found)) continue;
+    const bool first = !standing;
+    std::optional<State> fresh;
+    if (!first) fresh.emplace(FreshState(s));
+    State& target = first ? s : *fresh;
+    HeldWindow held;
+    Reading reading;
+    try {
+      row.read(target, held, found, reading);
+    } catch (const RunTimeFailure& failure) {
+      reading.failure = failure;
     }
-    held.PassOn(w);
-    return AnalysisEnd::Rejected;
+    if (Lists(target) || reading.decides) {
+      if (!first) s = std::move(*fresh);
+      held.PassOn(w);
+      return reading.Finish();
+    }
+    if (first) {
+      standing = reading;
+      standingShown = std::move(held);
+    }
   }
-  switch (container) {
-    case Container::JV1: SetJv1Geometry(s); return LocateDirectory(s, w, true);
-    case Container::JV3: ScanJv3Geometry(s); return LocateDirectory(s, w, false);
-    default: break;
-  }
-  Reading first = Run([&] {
-    ScanDmkGeometry(s);
-    return LocateDirectory(s, held, false);
-  });
-  if (s.List1.ListCount() == 0)
-    if (std::optional<Reading> second = ReadAsOtherToolsDmk(s, w)) return second->Finish();
-  held.PassOn(w);
-  return first.Finish();
+  standingShown.PassOn(w);
+  return standing ? standing->Finish() : AnalysisEnd::Rejected;
 }
 
 }  // namespace vorlip
