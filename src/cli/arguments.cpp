@@ -9,9 +9,23 @@ namespace {
 
 constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] IMAGE";
 constexpr const char* kCopyUsage =
-    "vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
+    "vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
 constexpr const char* kExtractUsage =
-    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...";
+    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...";
+constexpr const char* kViewUsage = "vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY";
+
+constexpr const char* kViewHelp =
+    "  view       print what the file of ENTRY holds: a BASIC program as its\n"
+    "             listing, a load module as its load map, text as text,\n"
+    "             anything else as a hex dump; bytes that are not printable\n"
+    "             ASCII are written as \\xHH, a backslash as \\\\\n"
+    "  --as FORM  show it as FORM (auto, basic, map, text or hex) whatever it\n"
+    "             holds\n"
+    "  --json     print the kind, the size and what was read as one JSON\n"
+    "             object\n"
+    "  ENTRY      an index as dir prints it, or a name as NAME/EXT; the exit\n"
+    "             status is 1 when the program or module is cut short (what\n"
+    "             could be read is printed, and why it stopped)\n";
 
 constexpr const char* kDirHelp =
     "  dir        print the container type, the disk summary line, Newdos/80\n"
@@ -45,6 +59,11 @@ constexpr const char* kCopyOptionsHelp =
     "             skipped (a file written by the same run is never replaced)\n"
     "  --exact    cut each file at its exact size in bytes, as its directory\n"
     "             entry gives it, instead of whole sectors\n"
+    "  --text     write a BASIC program as its listing and a text file as its\n"
+    "             text (LF line ends, \\xHH for bytes that are not printable)\n"
+    "  --trim     cut a load module after its transfer record and a BASIC\n"
+    "             program after its end mark (a file whose structure cannot\n"
+    "             be read is written whole, and the report says why)\n"
     "  --json     report each entry (save name, bytes, written, skipped or\n"
     "             failed and why) as one JSON object per image and line\n"
     "  --no-output-limit\n"
@@ -64,6 +83,7 @@ constexpr const char* kStatusHelp =
 
 std::string CommandHelp(const std::string& command) {
   if (command == "dir") return std::string("Usage: ") + kDirUsage + "\n\n" + kDirHelp + kCommonHelp;
+  if (command == "view") return std::string("Usage: ") + kViewUsage + "\n\n" + kViewHelp + kCommonHelp;
   if (command == "copy") return std::string("Usage: ") + kCopyUsage + "\n\n" + kCopyHelp + kCopyOptionsHelp + kCommonHelp;
   return std::string("Usage: ") + kExtractUsage + "\n\n" + kExtractHelp + kCopyOptionsHelp + kCommonHelp;
 }
@@ -89,7 +109,9 @@ Match FolderOption(const std::string& arg, int& i, int argc, char** argv, std::s
 
 }  // namespace
 
-bool IsCommand(const std::string& name) { return name == "dir" || name == "copy" || name == "extract"; }
+bool IsCommand(const std::string& name) {
+  return name == "dir" || name == "copy" || name == "extract" || name == "view";
+}
 
 void PrintHelp(const std::string& command) {
   if (!command.empty()) {
@@ -97,12 +119,13 @@ void PrintHelp(const std::string& command) {
     return;
   }
   Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage +
+      "\n       " + kViewUsage +
       "\n       vorlip-cli help [COMMAND] | --help | --version\n"
       "\n"
       "Lists and copies the files of emulator disk images (JV1, JV3 or DMK).\n"
       "Images are only read, never written.\n"
       "\n" +
-      kDirHelp + kCopyHelp + kExtractHelp + kCopyOptionsHelp + kCommonHelp + "\n" + kStatusHelp);
+      kDirHelp + kCopyHelp + kExtractHelp + kCopyOptionsHelp + kViewHelp + kCommonHelp + "\n" + kStatusHelp);
 }
 
 int Usage(const std::string& hint) {
@@ -115,6 +138,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   Arguments a;
   a.command = argv[1];
   const bool isDir = a.command == "dir", isCopy = a.command == "copy", isExtract = a.command == "extract";
+  const bool isView = a.command == "view";
+  const bool copies = isCopy || isExtract;
   auto usage = [&](const std::string& hint) {
     status = Usage(hint);
     return std::nullopt;
@@ -134,19 +159,29 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       return std::nullopt;
     } else if (arg == "--json") {
       a.json = true;
+    } else if (isView && (arg == "--as" || arg.rfind("--as=", 0) == 0)) {
+      if (arg == "--as" && i + 1 >= argc) return usage("--as needs a form: auto, basic, map, text or hex");
+      const std::string word = arg == "--as" ? argv[++i] : arg.substr(5);
+      const std::optional<ViewForm> form = ViewFormNamed(word);
+      if (!form) return usage("--as takes auto, basic, map, text or hex, not " + word);
+      a.viewAs = *form;
+    } else if (copies && arg == "--text") {
+      a.text = true;
+    } else if (copies && arg == "--trim") {
+      a.trim = true;
     } else if (isDir && arg == "--verbose") {
       a.verbose = true;
-    } else if (!isDir && arg == "--force") {
+    } else if (copies && arg == "--force") {
       a.force = true;
-    } else if (!isDir && arg == "--no-output-limit") {
+    } else if (copies && arg == "--no-output-limit") {
       a.noOutputLimit = true;
-    } else if (!isDir && arg == "--exact") {
+    } else if (copies && arg == "--exact") {
       a.exact = true;
     } else if (isCopy && arg == "--all") {
       a.all = true;
     } else if (isExtract && (arg == "-r" || arg == "--recursive")) {
       a.recursive = true;
-    } else if (Match m = isDir ? Match::No : FolderOption(arg, i, argc, argv, a.outputFolder); m != Match::No) {
+    } else if (Match m = !copies ? Match::No : FolderOption(arg, i, argc, argv, a.outputFolder); m != Match::No) {
       if (m == Match::Missing || a.outputFolder.empty()) return usage(arg.substr(0, 2) == "--" ? "--output needs a folder" : "-o needs a folder");
     } else {
       return usage("unknown option " + arg + " for " + a.command);
@@ -154,6 +189,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   }
   if (a.operands.empty()) return usage(a.command + (isExtract ? " needs at least one IMAGE" : " needs an IMAGE"));
   if (isDir && a.operands.size() > 1) return usage("dir takes one IMAGE");
+  if (isView && a.operands.size() != 2) return usage("view needs an IMAGE and one ENTRY");
   if (isCopy) {
     if (a.all && a.operands.size() > 1) return usage("give either --all or ENTRY names, not both");
     if (!a.all && a.operands.size() == 1) return usage("copy needs --all or at least one ENTRY");

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "content/content.h"
+
 namespace vorlip::cli {
 
 struct Arguments {
-  std::string command;  // "dir", "copy" or "extract"
+  std::string command;  // "dir", "copy", "extract" or "view"
   bool json = false;
   bool verbose = false;  // dir: which reading listed the disk and what its rules changed
   bool force = false;
@@ -16,11 +18,14 @@ struct Arguments {
   bool exact = false;
   bool recursive = false;
   bool noOutputLimit = false;
+  bool text = false;  // copy, extract: programs as their listing, text as text
+  bool trim = false;  // copy, extract: modules and programs cut at their own end
+  ViewForm viewAs = ViewForm::Auto;  // view --as
   std::string outputFolder = ".";
-  std::vector<std::string> operands;  // dir, copy: IMAGE, then the ENTRY operands; extract: the IMAGEs
+  std::vector<std::string> operands;  // dir, copy, view: IMAGE, then the ENTRY operands; extract: the IMAGEs
 };
 
-// True for the commands that take options ("dir", "copy", "extract").
+// True for the commands that take options ("dir", "copy", "extract", "view").
 bool IsCommand(const std::string& name);
 
 // Prints the help of `command` ("" for the whole program) to standard output.

@@ -1,5 +1,6 @@
 #include "cli/listing_output.h"
 
+#include "cli/entry_bytes.h"
 #include "cli/print.h"
 #include "cli/text.h"
 #include "dos/dos.h"
@@ -46,6 +47,7 @@ std::vector<Row> Rows(State& s) {
   }
   // Looked up after the lists are read: the lookup moves the locator fields.
   for (Row& r : rows) r.facts = ListedEntryFacts(s, r.sector, r.slot);
+  for (Row& r : rows) r.kind = EntryKind(s, r.index);
   return rows;
 }
 
@@ -59,7 +61,7 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
   if (w.Summary()) out += PrintableFromLatin1(*w.Summary()) + "\n";
   if (w.Newdos80()) out += "Newdos/80\n";
   if (!rows.empty()) {
-    out += "Index  Name          Sector  Slot  Records      Size  Attr\n";
+    out += "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n";
     for (const Row& r : rows) {
       out += Pad(std::to_string(r.index), 5, true) + "  ";
       out += Pad(PrintableFromLatin1(ShownName(r.text)), 12, false) + "  ";
@@ -67,7 +69,8 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
       out += Pad(std::to_string(r.slot), 4, true) + "  ";
       out += Pad(r.facts ? std::to_string(r.facts->records) : "?", 7, true) + "  ";
       out += Pad(r.facts ? std::to_string(r.facts->size) : "?", 8, true) + "  ";
-      out += (r.facts ? AttributeText(*r.facts) : "?") + "\n";
+      out += Pad(r.facts ? AttributeText(*r.facts) : "?", 4, false) + "  ";
+      out += std::string(r.kind ? KindName(*r.kind) : "?") + "\n";
     }
   }
   Out(out);
@@ -103,10 +106,11 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
       out += ", \"records\": " + std::to_string(f.records) + ", \"size\": " + std::to_string(f.size);
       out += std::string(", \"system\": ") + (f.system ? "true" : "false");
       out += std::string(", \"invisible\": ") + (f.invisible ? "true" : "false");
-      out += ", \"protection\": " + std::to_string(f.protection) + "}";
+      out += ", \"protection\": " + std::to_string(f.protection);
     } else {
-      out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null}";
+      out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null";
     }
+    out += row.kind ? std::string(", \"kind\": \"") + KindName(*row.kind) + "\"}" : ", \"kind\": null}";
   }
   out += "]";
   out += ", \"reading\": ";

@@ -8,6 +8,7 @@
 
 #include "cli/console_window.h"
 #include "commands/commands.h"
+#include "content/content.h"
 #include "state/state.h"
 
 namespace vorlip::cli {
@@ -19,13 +20,14 @@ struct Row {
   std::int32_t sector = 0;
   std::int32_t slot = 0;
   std::optional<EntryFacts> facts;  // empty when the entry cannot be read
+  std::optional<FileKind> kind;     // what the file holds; empty when its data cannot be read
 };
 
 // The outcome as the JSON reports name it.
 const char* OutcomeName(OpenOutcome o);
 
 // The rows of the current listing, what the entries say of their files
-// included.
+// and what the files hold included.
 std::vector<Row> Rows(State& s);
 
 // The type, the summary line, Newdos/80 and a table of the rows.

@@ -3,6 +3,7 @@
 //   vorlip-cli dir [--json] [--verbose] IMAGE
 //   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
 //   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...
+//   vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY
 //   vorlip-cli help [COMMAND] | --help | --version
 //
 // The commands run exactly as the window runs them, through a ConsoleWindow;
@@ -26,6 +27,7 @@
 #include "cli/print.h"
 #include "cli/platform.h"
 #include "cli/text.h"
+#include "cli/view.h"
 #include "commands/commands.h"
 #include "dos/dos.h"
 #include "state/file_path.h"
@@ -132,6 +134,7 @@ int Main(int argc, char** argv) {
   if (!a) return status;
   if (a->command == "dir") return Dir(*a);
   if (a->command == "copy") return Copy(*a);
+  if (a->command == "view") return View(*a);
   return Extract(*a);
 }
 

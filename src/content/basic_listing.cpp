@@ -12,19 +12,18 @@ namespace {
 
 // The keywords of bytes 80 to FA, in byte order.
 constexpr std::array<std::string_view, 0xFB - 0x80> kKeywords = {
-    "END",    "FOR",    "RESET",  "SET",   "CLS",    "CMD",   "RANDOM", "NEXT",   "DATA",  "INPUT",
-    "DIM",    "READ",   "LET",    "GOTO",  "RUN",    "IF",    "RESTORE", "GOSUB", "RETURN", "REM",
-    "STOP",   "ELSE",   "TRON",   "TROFF", "DEFSTR", "DEFINT", "DEFSNG", "DEFDBL", "LINE",  "EDIT",
-    "ERROR",  "RESUME", "OUT",    "ON",    "OPEN",   "FIELD", "GET",    "PUT",    "CLOSE", "LOAD",
-    "MERGE",  "NAME",   "KILL",   "LSET",  "RSET",   "SAVE",  "SYSTEM", "LPRINT", "DEF",   "POKE",
-    "PRINT",  "CONT",   "LIST",   "LLIST", "DELETE", "AUTO",  "CLEAR",  "CLOAD",  "CSAVE", "NEW",
-    "TAB(",   "TO",     "FN",     "USING", "VARPTR", "USR",   "ERL",    "ERR",    "STRING$", "INSTR",
-    "POINT",  "TIME$",  "MEM",    "INKEY$", "THEN",  "NOT",   "STEP",   "+",      "-",     "*",
-    "/",      "[",      "AND",    "OR",    ">",      "=",     "<",      "SGN",    "INT",   "ABS",
-    "FRE",    "INP",    "POS",    "SQR",   "RND",    "LOG",   "EXP",    "COS",    "SIN",   "TAN",
-    "ATN",    "PEEK",   "CVI",    "CVS",   "CVD",    "EOF",   "LOC",    "LOF",    "MKI$",  "MKS$",
-    "MKD$",   "CINT",   "CSNG",   "CDBL",  "FIX",    "LEN",   "STR$",   "VAL",    "ASC",   "CHR$",
-    "LEFT$",  "RIGHT$", "MID$",
+    "END",    "FOR",   "RESET",   "SET",    "CLS",    "CMD",     "RANDOM", "NEXT",   "DATA",  "INPUT",  "DIM",
+    "READ",   "LET",   "GOTO",    "RUN",    "IF",     "RESTORE", "GOSUB",  "RETURN", "REM",   "STOP",   "ELSE",
+    "TRON",   "TROFF", "DEFSTR",  "DEFINT", "DEFSNG", "DEFDBL",  "LINE",   "EDIT",   "ERROR", "RESUME", "OUT",
+    "ON",     "OPEN",  "FIELD",   "GET",    "PUT",    "CLOSE",   "LOAD",   "MERGE",  "NAME",  "KILL",   "LSET",
+    "RSET",   "SAVE",  "SYSTEM",  "LPRINT", "DEF",    "POKE",    "PRINT",  "CONT",   "LIST",  "LLIST",  "DELETE",
+    "AUTO",   "CLEAR", "CLOAD",   "CSAVE",  "NEW",    "TAB(",    "TO",     "FN",     "USING", "VARPTR", "USR",
+    "ERL",    "ERR",   "STRING$", "INSTR",  "POINT",  "TIME$",   "MEM",    "INKEY$", "THEN",  "NOT",    "STEP",
+    "+",      "-",     "*",       "/",      "[",      "AND",     "OR",     ">",      "=",     "<",      "SGN",
+    "INT",    "ABS",   "FRE",     "INP",    "POS",    "SQR",     "RND",    "LOG",    "EXP",   "COS",    "SIN",
+    "TAN",    "ATN",   "PEEK",    "CVI",    "CVS",    "CVD",     "EOF",    "LOC",    "LOF",   "MKI$",   "MKS$",
+    "MKD$",   "CINT",  "CSNG",    "CDBL",   "FIX",    "LEN",     "STR$",   "VAL",    "ASC",   "CHR$",   "LEFT$",
+    "RIGHT$", "MID$",
 };
 static_assert(kKeywords.back() == "MID$");
 

@@ -18,18 +18,22 @@ class ByteView {
   bool Holds(wide pos, wide count) const { return pos >= 0 && count >= 0 && pos <= size() - count; }
 
   std::uint8_t at(wide pos) const {
-    if (!Holds(pos, 1)) Fail("read outside the file's " + std::to_string(size()) + " bytes at offset " + std::to_string(pos));
+    if (!Holds(pos, 1)) Outside(pos);
     return bytes_[static_cast<std::size_t>(pos)];
   }
   // A 2-byte little-endian word.
   unsigned Word(wide pos) const { return at(pos) | (static_cast<unsigned>(at(pos + 1)) << 8); }
   std::string String(wide pos, wide count) const {
-    if (!Holds(pos, count)) Fail("read outside the file's " + std::to_string(size()) + " bytes at offset " + std::to_string(pos));
+    if (!Holds(pos, count)) Outside(pos);
     const auto* start = bytes_.data() + pos;
     return std::string(reinterpret_cast<const char*>(start), static_cast<std::size_t>(count));
   }
 
  private:
+  [[noreturn]] void Outside(wide pos) const {
+    Fail(FailureKind::ReadOutsideBuffer,
+         "read outside the file's " + std::to_string(size()) + " bytes at offset " + std::to_string(pos), pos);
+  }
   FileBytes bytes_;
 };
 

@@ -30,6 +30,11 @@ const char* KindName(FileKind kind);
 
 FileKind KindOfBytes(FileBytes bytes);
 
+// The kind from the first bytes of a longer file, none of them in its last
+// 256-byte sector, when they decide it (the same as KindOfBytes on the whole
+// file); empty when only more bytes can tell (text so far).
+std::optional<FileKind> KindOfStart(FileBytes start);
+
 // ---- Tokenised BASIC ------------------------------------------------------
 
 struct BasicLine {
@@ -38,7 +43,7 @@ struct BasicLine {
 };
 
 struct BasicProgram {
-  std::vector<BasicLine> lines;  // a line cut off by the file's end is the last, as far as it goes
+  std::vector<BasicLine> lines;    // a line cut off by the file's end is the last, as far as it goes
   std::optional<std::size_t> end;  // the offset just after the end mark, when the program has one
   std::string error;               // empty when the program reads to its end mark
 };
@@ -52,17 +57,17 @@ std::string ListingText(const BasicProgram& program);
 // ---- Load modules ---------------------------------------------------------
 
 struct LoadBlock {
-  unsigned address = 0;     // where the block's data loads
-  std::size_t length = 0;   // the data's bytes (the record's length less the address)
-  std::size_t offset = 0;   // where the data starts in the file
+  unsigned address = 0;    // where the block's data loads
+  std::size_t length = 0;  // the data's bytes (the record's length less the address)
+  std::size_t offset = 0;  // where the data starts in the file
 };
 
 struct LoadModule {
   std::optional<std::string> name;  // the header's bytes, when there is a header
   std::vector<LoadBlock> blocks;
-  std::optional<unsigned> entry;    // the transfer record's address
-  std::optional<std::size_t> end;   // the offset just after the transfer record
-  std::string error;                // empty when the module reads to its transfer record
+  std::optional<unsigned> entry;   // the transfer record's address
+  std::optional<std::size_t> end;  // the offset just after the transfer record
+  std::string error;               // empty when the module reads to its transfer record
 };
 
 LoadModule ReadLoadModule(FileBytes bytes);

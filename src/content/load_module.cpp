@@ -77,14 +77,14 @@ std::string LoadMapText(const LoadModule& module, std::size_t size) {
     std::size_t records = 1;
     for (++i; i < module.blocks.size() && module.blocks[i].address == first + length; ++i, ++records)
       length += module.blocks[i].length;
-    out += "load   " + Hex4(first) + "-" + Hex4(first + length - (length > 0 ? 1 : 0)) + "  " +
-           std::to_string(length) + (length == 1 ? " byte" : " bytes");
+    out += "load   " + Hex4(first) + "-" + Hex4(first + length - (length > 0 ? 1 : 0)) + "  " + std::to_string(length) +
+           (length == 1 ? " byte" : " bytes");
     if (records > 1) out += " in " + std::to_string(records) + " records";
     out += "\n";
   }
   out += "entry  " + (module.entry ? Hex4(*module.entry) : std::string("none")) + "\n";
-  out += "end    " + (module.end ? std::to_string(*module.end) : std::string("none")) + " of " +
-         std::to_string(size) + (size == 1 ? " byte\n" : " bytes\n");
+  out += "end    " + (module.end ? std::to_string(*module.end) : std::string("none")) + " of " + std::to_string(size) +
+         (size == 1 ? " byte\n" : " bytes\n");
   return out;
 }
 

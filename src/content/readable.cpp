@@ -53,9 +53,7 @@ Readable ReadableForm(FileBytes bytes, ViewForm form) {
       r.error = m.error;
       break;
     }
-    case ViewForm::Text:
-      r.text = Escaped(ReadText(bytes).text, true);
-      break;
+    case ViewForm::Text: r.text = Escaped(ReadText(bytes).text, true); break;
     case ViewForm::Auto:
     case ViewForm::Hex:
       r.form = ViewForm::Hex;

@@ -76,8 +76,8 @@ class ExtentList {
 
 }  // namespace
 
-void CopyFileData(State& s, Window& w) {
-  if (s.dir48flag == 1) return CopyLayout48File(s, w);
+void CopyFileData(State& s, Window& w, int sectorLimit) {
+  if (s.dir48flag == 1) return CopyLayout48File(s, w, sectorLimit);
   s.fpb = 0;
   s.dirsec = Checked16(WholeNumber(s.secnum));
 
@@ -111,7 +111,7 @@ void CopyFileData(State& s, Window& w) {
       std::copy(from, from + 256, to);
       s.fpa += 256;
       s.fpb += 256;
-      if (++copied == records) {
+      if (++copied == records || copied == sectorLimit) {
         s.Filename = s.Copyfilename;
         return;
       }

@@ -29,8 +29,9 @@ void PlaceOtherToolsDirectory(State& s, int markerTrack);
 // Prints the summary and fills List1/List2; true when it ran to its end.
 bool ShowDirectory(State& s, Window& w);
 
-// Gathers the selected entry's file into filebuf[0 .. fpb-1].  A sector the
+// Gathers the selected entry's file into filebuf[0 .. fpb-1], or only its
+// first `sectorLimit` sectors when that is not negative.  A sector the
 // locator cannot find is a run-time failure.
-void CopyFileData(State& s, Window& w);
+void CopyFileData(State& s, Window& w, int sectorLimit = -1);
 
 }  // namespace vorlip

@@ -86,7 +86,8 @@ EntryFacts Layout48Facts(State& s, wide sector, wide slot);
 // cannot be read (the listing then stops there).
 bool ListLayout48(State& s, Window& w);
 
-// Gathers the selected entry's file into filebuf[0 .. fpb-1], whole sectors.
-void CopyLayout48File(State& s, Window& w);
+// Gathers the selected entry's file into filebuf[0 .. fpb-1], whole sectors
+// (only the first `sectorLimit` when that is not negative).
+void CopyLayout48File(State& s, Window& w, int sectorLimit = -1);
 
 }  // namespace vorlip

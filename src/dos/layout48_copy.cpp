@@ -11,14 +11,14 @@
 
 namespace vorlip {
 
-void CopyLayout48File(State& s, Window& w) {
+void CopyLayout48File(State& s, Window& w, int sectorLimit) {
   s.fpb = 0;
   s.dirsec = Checked16(WholeNumber(s.secnum));
   const wide slot = s.List2.ItemData(s.List1.ListIndex);
   const Layout48Entry entry = ReadLayout48Entry(s, &w, s.dirsec, slot);
   s.Copyfilename = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
 
-  const int wanted = entry.WholeSectors();
+  const int wanted = sectorLimit < 0 ? entry.WholeSectors() : std::min(sectorLimit, entry.WholeSectors());
   int copied = 0;
   for (const Layout48Extent& extent : entry.extents) {
     const wide start = static_cast<wide>(kLayout48SectorsPerTrack) * extent.track +

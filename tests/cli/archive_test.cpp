@@ -36,11 +36,11 @@ TEST_F(Cli, DirGivesExactSizesAndAttributes) {
   const std::string image = Image(SizesJv1());
   CliRun plain = Run({"dir", image});
   EXPECT_EQ(plain.status, 0);
-  EXPECT_NE(plain.out.find("Index  Name          Sector  Slot  Records      Size  Attr\n"
-                           "    0  CUT/DAT          173     0        8      1802  --0\n"
-                           "    1  FULL/DAT         172     0        3       768  --0\n"
-                           "    2  NONE/DAT         172     2        0         0  --0\n"
-                           "    3  PART/DAT         172     1        3       612  SI5\n"),
+  EXPECT_NE(plain.out.find("Index  Name          Sector  Slot  Records      Size  Attr  Kind\n"
+                           "    0  CUT/DAT          173     0        8      1802  --0   binary\n"
+                           "    1  FULL/DAT         172     0        3       768  --0   binary\n"
+                           "    2  NONE/DAT         172     2        0         0  --0   empty\n"
+                           "    3  PART/DAT         172     1        3       612  SI5   binary\n"),
             std::string::npos)
       << plain.out;
 

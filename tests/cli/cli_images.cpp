@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "testkit/content_files.h"
+
 namespace vorlip::testing {
 
 namespace {
@@ -68,6 +70,30 @@ Bytes SizesJv1() {
   PutEntry(disk, 172, 1, entry("PART", 3, 100, 7, 0x5D));
   PutEntry(disk, 172, 2, entry("NONE", 0, 50, 6, 0x10));
   PutEntry(disk, 173, 0, entry("CUT", 8, 10, 25, 0x10));
+  return ToJv1(disk);
+}
+
+Bytes KindsJv1() {
+  Disk disk = Jv1Disk();
+  auto place = [&disk](int slot, const std::string& name, const std::string& ext, Bytes data, std::uint8_t endOfFile,
+                       int track) {
+    const int records = static_cast<int>((data.size() + 255) / 256);
+    data.resize(static_cast<std::size_t>(records) * 256, 0);
+    for (int r = 0; r < records; ++r)
+      disk.Data(track * 10 + r).assign(data.begin() + r * 256, data.begin() + (r + 1) * 256);
+    DirEntry e = Entry(name, ext, records, records ? Bytes{static_cast<std::uint8_t>(track), 0x00, 0xFF} : Bytes{0xFF});
+    e.endOfFile = endOfFile;
+    PutEntry(disk, 172, slot, e);
+  };
+  Bytes cut = SampleProgram();
+  cut.resize(26);
+  cut.resize(256, '!');
+  place(0, "PROG", "BAS", SampleProgram(), 0, 5);
+  place(1, "PROG", "CMD", SampleModule(), 0, 6);
+  place(2, "NOTES", "TXT", SampleText(), 0, 7);
+  place(3, "DUMP", "BIN", SampleBinary(), 51, 8);
+  place(4, "EMPTY", "", {}, 0, 0);
+  place(5, "CUT", "BAS", cut, 0, 9);
   return ToJv1(disk);
 }
 

@@ -54,6 +54,15 @@ Bytes SizesJv1();
 //   2 dup/txt  records 3, sectors 90-92
 Bytes CollisionJv1();
 
+// JV1 holding one file of each kind (testkit/content_files.h), by name:
+//   PROG/BAS   the sample program, 1 sector, track 5
+//   PROG/CMD   the sample module, 3 sectors, track 6
+//   NOTES/TXT  the sample text, 1 sector, track 7
+//   DUMP/BIN   the sample machine code, 307 bytes (end-of-file byte 51), track 8
+//   EMPTY/     no records
+//   CUT/BAS    the sample program's first 26 bytes (to "30 IFA"), then '!' to the sector's end, track 9
+Bytes KindsJv1();
+
 // DMK whose track 1 records the track number 254 in its first sector ID.
 Bytes BadTrackDmk();
 

@@ -32,10 +32,10 @@ TEST_F(Cli, DirPrintsTypeSummaryAndOneRowPerEntry) {
   EXPECT_EQ(r.out,
             "JV1\n"
             " 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\n"
-            "Index  Name          Sector  Slot  Records      Size  Attr\n"
-            "    0  EMPTY/           173     5        0         0  --0\n"
-            "    1  FILE/DAT         172     0        3       768  --0\n"
-            "    2  PROG/BAS         172     2       10      2560  --0\n");
+            "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n"
+            "    0  EMPTY/           173     5        0         0  --0   empty\n"
+            "    1  FILE/DAT         172     0        3       768  --0   binary\n"
+            "    2  PROG/BAS         172     2       10      2560  --0   binary\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -47,11 +47,11 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
             "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
-            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0}, "
+            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"empty\"}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
-            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0}, "
+            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\"}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
-            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0}], "
+            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\"}], "
             "\"reading\": \"standard\", "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
@@ -73,8 +73,8 @@ TEST_F(Cli, DirNamesTheLayoutOfFortyEightByteEntries) {
   CliRun plain = Run({"dir", image});
   EXPECT_NE(plain.out.find(" 40 Track   D/Density  S/Sided  Sec/Cyl. = 18 ( 18 * 1)   Spg = 3\n"), std::string::npos)
       << plain.out;
-  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39      9828  --0\n"), std::string::npos) << plain.out;
-  EXPECT_NE(plain.out.find("    4  SYSTEM/SYS       309     0        1       256  S-5\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("    2  MANY/DAT         308     3       39      9828  --0   binary\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("    4  SYSTEM/SYS       309     0        1       256  S-5   text\n"), std::string::npos) << plain.out;
 }
 
 // A DMK file of another tool: the reading that listed it, what its rules
@@ -120,9 +120,9 @@ TEST_F(Cli, DirShowsWhatTheWindowDraws) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "DMK\n" + window.Printed()[0] +
                        "\nNewdos/80\n"
-                       "Index  Name          Sector  Slot  Records      Size  Attr\n"
-                       "    0  NOTES/TXT        615     6        7      1792  --0\n"
-                       "    1  SYS/CMD          614     0        4      1024  --0\n");
+                       "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n"
+                       "    0  NOTES/TXT        615     6        7      1792  --0   binary\n"
+                       "    1  SYS/CMD          614     0        4      1024  --0   binary\n");
 
   CliRun j = Run({"dir", "--json", image});
   EXPECT_NE(j.out.find("\"summary\": \"" + window.Printed()[0] + "\", \"newdos80\": true,"), std::string::npos)
@@ -228,8 +228,8 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
 TEST_F(Cli, PartialListingShowsTheEntriesBeforeTheStop) {
   CliRun r = Run({"dir", Image(PartialJv3())});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1       256  --0\n"
-                       "    1  TWO/DAT          173     4        1       256  --0\n"),
+  EXPECT_NE(r.out.find("    0  ONE/DAT          172     0        1       256  --0   text\n"
+                       "    1  TWO/DAT          173     4        1       256  --0   text\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("THREE"), std::string::npos);
@@ -336,7 +336,7 @@ TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
   bytes[172 * 256 + 21] = 0x9C;
   const std::string image = Image(bytes);
   CliRun dir = Run({"dir", image});
-  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000  10240000  --0\n"), std::string::npos) << dir.out;
+  EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000  10240000  --0   ?\n"), std::string::npos) << dir.out;
   CliRun copy = Run({"copy", image, "FILE/DAT"});
   EXPECT_EQ(copy.status, 1);
   EXPECT_NE(copy.err.find("FILE/DAT not copied: record count beyond 32767"), std::string::npos) << copy.err;
@@ -408,7 +408,7 @@ TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
   const std::string image = Image(cut);
   CliRun listed = Run({"dir", image});
   EXPECT_EQ(listed.status, 1);
-  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3       768  --0\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3       768  --0   binary\n"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.err.rfind("vorlip-cli: disk.dsk: the listing ended early: ", 0), 0u) << listed.err;
 
   CliRun r = Run({"copy", image, "0"});
@@ -476,18 +476,20 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 
 TEST_F(Cli, HelpAndVersion) {
   const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
-                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...\n"
+                          "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
                           "       vorlip-cli help [COMMAND] | --help | --version\n";
   const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n\n";
   const std::string copy =
-      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n\n";
+      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n\n";
   const std::string extract =
-      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...\n\n";
+      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...\n\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--help"}, all},       {{"-h"}, all},           {{"help"}, all},
       {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},
       {{"copy", "--help"}, copy}, {{"help", "copy"}, copy},
+      {{"help", "view"}, "Usage: vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n\n"},
       {{"extract", "-h"}, extract}, {{"help", "extract"}, extract}, {{"extract", "a.dsk", "--help", "b.dsk"}, extract},
   };
   for (const auto& [args, start] : cases) {

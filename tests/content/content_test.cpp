@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "content/content.h"
+#include "testkit/content_files.h"
 
 namespace vorlip {
 namespace {
 
 using namespace std::literals;
-using Bytes = std::vector<std::uint8_t>;
+using namespace vorlip::testing;
 
 Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -19,37 +20,12 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
-// A tokenised program of `lines` (number, tokenised bytes), with its end
-// mark; the next-line addresses count up from 0x6A00 as they would in memory.
-struct Line {
-  unsigned number;
-  Bytes bytes;
-};
-Bytes Program(const std::vector<Line>& lines) {
-  Bytes out{0xFF};
-  unsigned address = 0x6A00;
-  for (const Line& l : lines) {
-    address += static_cast<unsigned>(l.bytes.size()) + 5;
-    out.insert(out.end(), {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8),
-                           static_cast<std::uint8_t>(l.number), static_cast<std::uint8_t>(l.number >> 8)});
-    out = out + l.bytes;
-    out.push_back(0x00);
-  }
-  return out + Bytes{0x00, 0x00};
-}
-
-// One record of a load module.
-Bytes Record(std::uint8_t type, std::uint8_t length, const Bytes& data) {
-  return Bytes{type, length} + data;
-}
+Bytes Program(const std::vector<ProgramLine>& lines) { return TokenisedProgram(lines); }
+Bytes Record(std::uint8_t type, std::uint8_t length, const Bytes& data) { return ModuleRecord(type, length, data); }
 Bytes Block(std::uint8_t length, unsigned address, std::size_t dataBytes) {
-  Bytes data{static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8)};
-  for (std::size_t i = 0; i < dataBytes; ++i) data.push_back(static_cast<std::uint8_t>(i));
-  return Record(0x01, length, data);
+  return LoadBlockRecord(length, address, dataBytes);
 }
-Bytes Transfer(unsigned entry) {
-  return Record(0x02, 0x02, {static_cast<std::uint8_t>(entry), static_cast<std::uint8_t>(entry >> 8)});
-}
+Bytes Transfer(unsigned entry) { return TransferRecord(entry); }
 
 Bytes Repeat(std::uint8_t value, std::size_t count) { return Bytes(count, value); }
 
@@ -84,6 +60,35 @@ TEST(FileKindOfBytes, FollowsTheFirstByteAndTheTextsBytes) {
   for (const Case& c : cases) EXPECT_EQ(KindOfBytes(c.bytes), c.kind) << c.what;
   EXPECT_STREQ(KindName(FileKind::LoadModule), "load-module");
   EXPECT_STREQ(KindName(FileKind::Basic), "basic");
+}
+
+// Whenever the first sectors of a longer file decide its kind, the whole
+// file has that kind.
+TEST(FileKindOfBytes, TheStartDecidesOnlyWhatTheWholeFileSays) {
+  const Bytes text = B("LINE ONE\rLINE TWO\r\n");
+  const Bytes files[] = {
+      Repeat('A', 300) + B("\r\x1A") + Repeat(0, 100),
+      Repeat('A', 100) + Bytes{0x1A} + Repeat(0, 400),
+      Repeat('A', 100) + Bytes{0x00} + Repeat('B', 400),
+      Repeat('A', 200) + Bytes{0x00, 0x1A, 0x00} + Repeat(0xE5, 200) + Bytes{0x00} + Repeat(0xE5, 40),
+      Repeat('A', 256) + Bytes{0x80} + Repeat('A', 100),
+      Repeat('A', 255) + Bytes{0x80} + Repeat('A', 100),
+      Bytes{0x00} + Repeat('A', 600),
+      Program({{10, B("\xB2")}}) + Repeat(0, 600),
+      Bytes{0x05, 0x01, 'X'} + Repeat(0, 600),
+      Bytes{0x20} + text + text + Repeat(0, 700),
+  };
+  for (const Bytes& file : files) {
+    const FileKind whole = KindOfBytes(file);
+    const std::size_t lastSector = (file.size() - 1) / 256 * 256;
+    for (std::size_t n = 0; n <= lastSector; ++n) {
+      if (const std::optional<FileKind> kind = KindOfStart(FileBytes(file).first(n))) {
+        EXPECT_EQ(*kind, whole) << "first " << n << " of " << file.size() << " bytes";
+      }
+    }
+  }
+  EXPECT_EQ(KindOfStart(Repeat('A', 256)), std::nullopt);
+  EXPECT_EQ(KindOfStart(Repeat('A', 10) + Bytes{0x01}), FileKind::Binary);
 }
 
 // ---- BASIC ----------------------------------------------------------------

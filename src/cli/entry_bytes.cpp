@@ -1,0 +1,45 @@
+#include "cli/entry_bytes.h"
+
+#include "cli/console_window.h"
+#include "dos/dos.h"
+
+namespace vorlip::cli {
+
+EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit) {
+  EntryBytes out;
+  const int selected = s.List1.ListIndex;
+  ConsoleWindow quiet("", "", false, false);
+  try {
+    s.List1.ListIndex = index;
+    s.secnum = s.List1.ItemData(index);
+    if (s.secnum < s.dirstartsec || s.secnum > s.direndsec)
+      Fail(FailureKind::EntryBeyondDirectory, "the entry lies outside the directory");
+    CopyFileData(s, quiet, sectorLimit);
+    const std::uint8_t* from = s.filebuf.range(0, WholeNumber(s.fpb));
+    out.bytes.assign(from, from + WholeNumber(s.fpb));
+    out.read = true;
+    const std::int32_t sector = s.List1.ItemData(index), slot = s.List2.ItemData(index);
+    if (std::optional<EntryFacts> facts = ListedEntryFacts(s, sector, slot)) out.size = facts->size;
+  } catch (const RunTimeFailure& failure) {
+    out.read = false;
+    out.bytes.clear();
+    out.error = failure.what();
+    out.failureKind = failure.kind();
+  }
+  s.List1.ListIndex = selected;
+  return out;
+}
+
+std::optional<FileKind> EntryKind(State& s, int index) {
+  // Two sectors gathered, and the file longer than one: the first sector is
+  // not its last.
+  const EntryBytes start = ReadEntryBytes(s, index, 2);
+  if (!start.read) return std::nullopt;
+  if (start.bytes.size() == 2 * 256 && start.ExactLength() > 256)
+    if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(256))) return kind;
+  const EntryBytes entry = ReadEntryBytes(s, index);
+  if (!entry.read) return std::nullopt;
+  return KindOfBytes(FileBytes(entry.bytes).first(entry.ExactLength()));
+}
+
+}  // namespace vorlip::cli

@@ -1,0 +1,41 @@
+#pragma once
+// The bytes of a listed entry's file, gathered as a copy gathers them but
+// kept in memory, for the readers of what a file holds.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "state/failure.h"
+#include "state/state.h"
+
+namespace vorlip::cli {
+
+struct EntryBytes {
+  bool read = false;
+  std::string error;  // not read: the run-time failure's text
+  FailureKind failureKind = FailureKind::Other;
+  std::vector<std::uint8_t> bytes;  // whole sectors, as a copy gathers them
+  std::optional<long long> size;    // the entry's exact size, when its entry says it
+
+  // The bytes up to the exact size (all of them when it is not known or
+  // longer than what was gathered).
+  std::size_t ExactLength() const {
+    return size && *size >= 0 && static_cast<unsigned long long>(*size) < bytes.size() ? static_cast<std::size_t>(*size)
+                                                                                       : bytes.size();
+  }
+};
+
+// Gathers the file of the listed entry at list index `index` (only its first
+// `sectorLimit` sectors when that is not negative); no message box is shown
+// and the selection is left as it was.
+EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit = -1);
+
+// The kind of that file, from its bytes up to its exact size; empty when
+// they cannot be read.  Its first sectors are read first, and the whole file
+// only when they do not decide (text so far); a file whose later sectors
+// cannot be read has the kind of its first ones.
+std::optional<FileKind> EntryKind(State& s, int index);
+
+}  // namespace vorlip::cli

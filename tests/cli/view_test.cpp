@@ -1,0 +1,135 @@
+// vorlip-cli view, and the kinds dir gives, on a disk holding one file of
+// each kind.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "cli_images.h"
+#include "run_cli.h"
+
+namespace vorlip::testing {
+namespace {
+
+using nlohmann::json;
+
+const char* const kListing =
+    "10 CLS\n"
+    "20 PRINT\"HELLO\"\n"
+    "30 IFA=1THEN20ELSE40\n"
+    "40 ' END OF \\x80\n"
+    "50 DATA1,\"A:B\",3:PRINT1\n";
+
+TEST_F(Cli, ViewJsonGivesEachKindItsStructure) {
+  const std::string image = Image(KindsJv1());
+  const json program = json::parse(Run({"view", "--json", image, "PROG/BAS"}).out);
+  EXPECT_EQ(program["kind"], "basic");
+  EXPECT_EQ(program["size"], 256);
+  EXPECT_EQ(program["error"], nullptr);
+  ASSERT_EQ(program["lines"].size(), 5u);
+  EXPECT_EQ(program["lines"][1], json({{"number", 20}, {"text", "PRINT\"HELLO\""}}));
+  EXPECT_EQ(program["lines"][3], json({{"number", 40}, {"text", "' END OF \\x80"}}));
+  std::string listing;
+  for (const json& line : program["lines"])
+    listing += std::to_string(line["number"].get<int>()) + " " + line["text"].get<std::string>() + "\n";
+  EXPECT_EQ(listing, kListing);
+
+  const json module = json::parse(Run({"view", "--json", image, "PROG/CMD"}).out);
+  EXPECT_EQ(module["kind"], "load-module");
+  EXPECT_EQ(module["name"], "PROG01");
+  EXPECT_EQ(module["blocks"], json::parse(R"([{"address": 20992, "length": 254}, {"address": 21246, "length": 254},
+                                                {"address": 28672, "length": 16}])"));
+  EXPECT_EQ(module["entry"], 20992);
+  EXPECT_EQ(module["end"], 548);
+  EXPECT_EQ(module["size"], 768);
+  EXPECT_EQ(module["error"], nullptr);
+
+  const json text = json::parse(Run({"view", "--json", image, "NOTES/TXT"}).out);
+  EXPECT_EQ(text["kind"], "text");
+  EXPECT_EQ(text["text"], "FIRST LINE\nSECOND LINE\n");
+  EXPECT_EQ(text["error"], nullptr);
+
+  const json binary = json::parse(Run({"view", "--json", image, "DUMP/BIN"}).out);
+  EXPECT_EQ(binary["kind"], "binary");
+  EXPECT_EQ(binary["size"], 307);
+  EXPECT_EQ(binary["text"].get<std::string>().rfind("00000000  f3 31 00 70 cd c9 01 00", 0), 0u) << binary;
+  EXPECT_TRUE(binary["text"].get<std::string>().ends_with("\n00000133\n")) << binary;
+
+  const json empty = json::parse(Run({"view", "--json", image, "EMPTY/"}).out);
+  EXPECT_EQ(empty["kind"], "empty");
+  EXPECT_EQ(empty["size"], 0);
+
+  // A program cut inside a line: the lines before it, the cut line as far
+  // as it goes, and why it stopped.
+  CliRun cutRun = Run({"view", "--json", image, "CUT/BAS"});
+  EXPECT_EQ(cutRun.status, 1);
+  const json cut = json::parse(cutRun.out);
+  EXPECT_EQ(cut["lines"].size(), 3u) << cut;
+  EXPECT_EQ(cut["end"], nullptr);
+  EXPECT_NE(cut["error"].get<std::string>().find("inside line 30"), std::string::npos) << cut;
+}
+
+TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
+  const std::string image = Image(KindsJv1());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string errPart;
+  } cases[] = {
+      {{"PROG/BAS"}, 0, kListing, ""},
+      {{"--as", "text", "NOTES/TXT"}, 0, "FIRST LINE\nSECOND LINE\n", ""},
+      {{"PROG/CMD"}, 0,
+       "name   PROG01\nload   5200-53FB  508 bytes in 2 records\nload   7000-700F  16 bytes\nentry  5200\n"
+       "end    548 of 768 bytes\n",
+       ""},
+      {{"--as=hex", "EMPTY/"}, 0, "", ""},
+      {{"--as", "basic", "NOTES/TXT"}, 1, "", "NOTES/TXT: the program does not start with the byte FF"},
+      {{"CUT/BAS"}, 1, "10 CLS\n20 PRINT\"HELLO\"\n30 IFA" + std::string(230, '!') + "\n",
+       "CUT/BAS: the program ends at offset 256 inside line 30"},
+      {{"NOPE/BAS"}, 1, "", "there is no entry named NOPE/BAS"},
+  };
+  for (const Case& c : cases) {
+    // view OPTIONS... IMAGE ENTRY
+    std::vector<std::string> args{"view"};
+    args.insert(args.end(), c.args.begin(), c.args.end() - 1);
+    args.insert(args.end(), {image, c.args.back()});
+    SCOPED_TRACE(c.args.back());
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (c.errPart.empty())
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+  }
+  // Usage errors.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"view", image}, {"view", "--as", "listing", image, "PROG/BAS"}, {"view", image, "PROG/BAS", "PROG/CMD"}}) {
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(Cli, DirGivesEachEntrysKind) {
+  const std::string image = Image(KindsJv1());
+  const json listing = json::parse(Run({"dir", "--json", image}).out);
+  std::map<std::string, std::string> kinds;
+  for (const json& e : listing["entries"]) kinds[e["name"]] = e["kind"];
+  EXPECT_EQ(kinds, (std::map<std::string, std::string>{{"PROG/BAS", "basic"},
+                                                       {"PROG/CMD", "load-module"},
+                                                       {"NOTES/TXT", "text"},
+                                                       {"DUMP/BIN", "binary"},
+                                                       {"EMPTY/", "empty"},
+                                                       {"CUT/BAS", "basic"}}));
+  const std::string plain = Run({"dir", image}).out;
+  EXPECT_NE(plain.find("Attr  Kind\n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("  PROG/CMD         172     1        3       768  --0   load-module\n"), std::string::npos)
+      << plain;
+}
+
+}  // namespace
+}  // namespace vorlip::testing
