@@ -100,20 +100,28 @@ class RunImages {
   std::multimap<std::string, fs::path> byName_;
 };
 
-// Folders that are there before the run, by what they are on the disk: two
-// names of the run may reach one folder (a link, or a file system blind to
-// case or to the form of accents), and then --force would let one image's
-// files replace another's.  A name whose folder is not there yet is free.
+// Folders that are there before the run, by what they are on the disk.  An
+// image's folder is one the run makes or a real folder already there: a
+// link at the name is never followed (it could lead anywhere), and a file
+// there is left alone; both make the image take the next name.  Two names
+// of the run may also reach one folder (a file system blind to case or to
+// the form of accents), and then --force would let one image's files
+// replace another's.  A name with nothing there yet is free.
 class ExistingFolders {
  public:
-  bool Claim(const std::string& folder) {
+  // Empty when `folder` may be the image's folder, else why not.
+  std::string Refusal(const std::string& folder) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(PathFromText(folder), ec);
+    if (ec || status.type() == fs::file_type::not_found) return "";
+    if (fs::is_symlink(status)) return "is a link, which is never followed";
+    if (!fs::is_directory(status)) return "is not a folder";
 #ifdef _WIN32
-    (void)folder;
-    return true;  // no identity of a folder there; the names follow the platform's rules
+    return "";  // no identity of a folder there; the names follow the platform's rules
 #else
     struct stat st;
-    if (::stat(PathFromText(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    return seen_.emplace(st.st_dev, st.st_ino).second;
+    if (::lstat(PathFromText(folder).c_str(), &st) != 0) return "";
+    return seen_.emplace(st.st_dev, st.st_ino).second ? "" : "is the folder of an earlier image";
 #endif
   }
 
@@ -165,47 +173,74 @@ std::string ImageLine(const ImageReport& r) {
   return line;
 }
 
-// One image, start to end, with what it has to say on standard error kept
-// for the thread that prints.
+// One image, start to end.  What it prints is made by the worker, and the
+// image's report with its per-entry parts is let go then: the memory of a
+// run grows with its workers, not with its images.
 struct Job {
   const Input* input = nullptr;
   std::string folder;  // DIR/STEM, settled in the order of the images
-  ImageReport report;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // for standard error, without --json
+  std::string printed;                // its line, or its JSON object
+  bool fully = false, partly = false, folderFailed = false;
+  int written = 0, skipped = 0, failed = 0;
 };
+
+// The image's folder, made now when it is not there; false when what has
+// the name is not a real folder (a link or a file that appeared since the
+// name was chosen): nothing is written through it.
+bool MakeFolder(const std::string& folder, std::string& why) {
+  const fs::path path = PathFromText(folder);
+  std::error_code ec;
+  fs::create_directory(path, ec);
+  std::error_code tested;
+  const fs::file_status status = fs::symlink_status(path, tested);
+  if (!tested && fs::is_directory(status)) return true;
+  why = "cannot make the folder " + PrintableFromUtf8(folder) + ": " +
+        (ec ? ec.message() : tested ? tested.message() : fs::is_symlink(status) ? "a link has the name" : "a file has the name");
+  return false;
+}
 
 void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFiles, Job& job) {
   const Input& in = *job.input;
-  ImageReport& report = job.report;
+  ImageReport report;
   report.image = in.path;
   if (!in.refusal.empty()) {
     report.open.outcome = OpenOutcome::OpenError;
     report.reason = in.refusal;
-    return;
-  }
-  try {
-    ConsoleWindow w(in.path, job.folder, a.force, false);
-    State s;
-    report.open = OpenCommand(s, w);
-    report.reason = OpenReason(s, in.path, report.open, w.Messages());
-    report.listed = s.List1.ListCount();
-    if (report.Listed() && report.listed > 0) {
-      report.folder = job.folder;
-      std::error_code ec;
-      fs::create_directory(PathFromText(job.folder), ec);
-      std::vector<int> all(static_cast<std::size_t>(report.listed));
-      for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
-      const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
-      report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
-        if (f.result != FileResult::Written) job.problems.push_back(NotWrittenLine(f));
-      });
-      if (std::string stopped = StoppedLine(report.files); !stopped.empty()) job.problems.push_back(stopped);
+  } else {
+    try {
+      ConsoleWindow w(in.path, job.folder, a.force, false);
+      State s;
+      report.open = OpenCommand(s, w);
+      report.reason = OpenReason(s, in.path, report.open, w.Messages());
+      report.listed = s.List1.ListCount();
+      std::string why;
+      if (report.Listed() && report.listed > 0 && !MakeFolder(job.folder, why)) {
+        job.folderFailed = true;
+        job.problems.push_back(why);
+      } else if (report.Listed() && report.listed > 0) {
+        report.folder = job.folder;
+        std::vector<int> all(static_cast<std::size_t>(report.listed));
+        for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
+        const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
+        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
+          if (f.result != FileResult::Written && !a.json) job.problems.push_back(NotWrittenLine(f));
+        });
+        if (std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
+          job.problems.push_back(stopped);
+      }
+      report.messages = w.Messages();
+    } catch (const std::exception& e) {
+      report.open.outcome = OpenOutcome::SilentEnd;
+      report.reason = std::string("stopped: ") + e.what();
     }
-    report.messages = w.Messages();
-  } catch (const std::exception& e) {
-    report.open.outcome = OpenOutcome::SilentEnd;
-    report.reason = std::string("stopped: ") + e.what();
   }
+  job.printed = (a.json ? ImageJson(report) : ImageLine(report)) + "\n";
+  job.fully = report.ListedFully();
+  job.partly = !job.fully && report.Listed();
+  job.written = report.Count(FileResult::Written);
+  job.skipped = report.Count(FileResult::Skipped);
+  job.failed = report.Count(FileResult::Failed);
 }
 
 // As many threads as the machine runs at once, at most 8 and at most one
@@ -240,51 +275,69 @@ int Extract(const Arguments& a) {
     jobs[n].input = &inputs[n];
     if (!inputs[n].refusal.empty()) continue;
     const std::string stem = SafeStem(inputs[n].path);
-    do {
+    for (;;) {
       jobs[n].folder = TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(stem, false)));
-    } while (!existing.Claim(jobs[n].folder));
+      const std::string refusal = existing.Refusal(jobs[n].folder);
+      if (refusal.empty()) break;
+      if (!a.json) jobs[n].problems.push_back(PrintableFromUtf8(jobs[n].folder) + " " + refusal + "; taking the next name");
+    }
   }
 
-  // Workers take the images in turn; this thread reports them in order.
+  // Workers take the images in turn, at most a few images ahead of the one
+  // printed next; this thread reports them in order.
+  const unsigned workerCount = Workers(inputs.size());
+  const std::size_t ahead = static_cast<std::size_t>(workerCount) + 2;
   std::mutex lock;
-  std::condition_variable finished;
+  std::condition_variable changed;
   std::vector<char> done(inputs.size(), 0);
+  std::size_t printed = 0;
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
-  for (unsigned k = 0; k < Workers(inputs.size()); ++k) {
+  for (unsigned k = 0; k < workerCount; ++k) {
     workers.emplace_back([&] {
       for (std::size_t n; (n = next++) < jobs.size();) {
+        {
+          std::unique_lock<std::mutex> guard(lock);
+          changed.wait(guard, [&] { return n < printed + ahead; });
+        }
         RunImage(a, images, runFiles, jobs[n]);
         std::lock_guard<std::mutex> guard(lock);
         done[n] = 1;
-        finished.notify_all();
+        changed.notify_all();
       }
     });
   }
 
   Progress progress(inputs.size());
-  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0;
+  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0, folderFailures = 0;
   for (std::size_t n = 0; n < jobs.size(); ++n) {
     progress.Show(n + 1, inputs[n].path);
     {
       std::unique_lock<std::mutex> guard(lock);
-      finished.wait(guard, [&] { return done[n] != 0; });
+      changed.wait(guard, [&] { return done[n] != 0; });
     }
-    const ImageReport& report = jobs[n].report;
+    Job& job = jobs[n];
     progress.Clear();
-    if (!a.json)
-      for (const std::string& problem : jobs[n].problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
-    Out((a.json ? ImageJson(report) : ImageLine(report)) + "\n");
-    if (report.ListedFully())
+    for (const std::string& problem : job.problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
+    Out(job.printed);
+    if (job.fully)
       ++fully;
-    else if (report.Listed())
+    else if (job.partly)
       ++partly;
     else
       ++notListed;
-    written += report.Count(FileResult::Written);
-    skipped += report.Count(FileResult::Skipped);
-    failed += report.Count(FileResult::Failed);
-    jobs[n].report.files.clear();  // done with: keeps the memory of a long run small
+    written += job.written;
+    skipped += job.skipped;
+    failed += job.failed;
+    folderFailures += job.folderFailed ? 1 : 0;
+    // Done with: the memory goes back for the images still to come.
+    std::string().swap(job.printed);
+    std::vector<std::string>().swap(job.problems);
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      printed = n + 1;
+      changed.notify_all();
+    }
   }
   for (std::thread& w : workers) w.join();
   progress.Clear();
@@ -295,7 +348,7 @@ int Extract(const Arguments& a) {
         std::to_string(written) + (written == 1 ? " file written, " : " files written, ") + std::to_string(skipped) +
         " skipped, " + std::to_string(failed) + " failed\n");
   }
-  return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 ? 0 : 1;
+  return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 && folderFailures == 0 ? 0 : 1;
 }
 
 }  // namespace vorlip::cli

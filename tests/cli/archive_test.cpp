@@ -297,11 +297,12 @@ TEST_F(Cli, ExtractForceNeverReplacesWhatTheRunWrote) {
   EXPECT_NE(r.out.find("b.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/b~2\n"), std::string::npos) << r.out;
 }
 
-// Two new folder names that the file system makes one (here a link to the
-// first image's folder, which only the run makes): the second image finds
-// the first one's files at its names and numbers its own on, with --force
-// as without.  One image after the other, so that the first has written.
-TEST_F(Cli, ExtractNeverReplacesAFileOfTheRunFoundAtWriteTime) {
+// A link at an image's folder name that leads to the folder another image
+// of the run makes (only the run makes it; the link points nowhere when the
+// run starts): never followed, the second image takes the next name, with
+// --force as without.  Files of the run found at their names on a file
+// system that makes two names one are the save's tests' part.
+TEST_F(Cli, ExtractNeverWritesThroughALinkToAnotherImagesFolder) {
   if (CliIsWindowsBuild()) GTEST_SKIP() << "a link to a folder needs rights there";
   Image(GoodJv1(), "a.dsk");
   Image(GoodJv1(), "b.dsk");
@@ -313,15 +314,14 @@ TEST_F(Cli, ExtractNeverReplacesAFileOfTheRunFoundAtWriteTime) {
     fs::create_directory_symlink("a", dir_ / "out/b");
     CliRun r = Run({"extract", force, "-o", "out", "a.dsk", "b.dsk"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    std::set<std::string> files;
-    for (const auto& e : fs::directory_iterator(dir_ / "out/a")) files.insert(e.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"EMPTY.", "EMPTY~2.", "FILE.DAT", "FILE~2.DAT", "PROG.BAS", "PROG~2.BAS"}));
-    EXPECT_EQ(Read("out/a/PROG~2.BAS"), Patterns(60, 69));
+    for (const char* folder : {"out/a", "out/b~2"}) {
+      std::set<std::string> files;
+      for (const auto& e : fs::directory_iterator(dir_ / folder)) files.insert(e.path().filename().string());
+      EXPECT_EQ(files, (std::set<std::string>{"EMPTY.", "FILE.DAT", "PROG.BAS"})) << folder;
+    }
+    EXPECT_EQ(Read("out/b~2/PROG.BAS"), Patterns(60, 69));
     if (std::string(force) == "--json") {
-      const json b = JsonLines(r.out).at(1).at("files").at(2);
-      EXPECT_EQ(b.at("path"), "out/b/PROG~2.BAS");
-      EXPECT_EQ(b.at("save_name"), "PROG~2.BAS");
-      EXPECT_EQ(b.at("renamed_from"), "PROG.BAS");
+      EXPECT_EQ(JsonLines(r.out).at(1).at("folder"), "out/b~2");
     }
   }
   ::unsetenv("VORLIP_CLI_WORKERS");

@@ -187,13 +187,16 @@ Bytes ManyFilesDmk(int files) {
   return ToDmk(disk);
 }
 
-Bytes ManyEntriesJv3(int entries, bool failing) {
+Bytes ManyEntriesJv3(int entries, bool failing, bool distinct) {
   Disk disk = StandardDisk(DiskShape{.tracks = 79, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true});
   for (RecordedSector& sector : disk.sectors) sector.dirMark = true;
   const int slots = (static_cast<int>(disk.sectors.size()) - 2) * 8;
   if (entries < 0 || entries > slots) throw std::invalid_argument("more entries than the directory holds");
-  const DirEntry entry = failing ? Entry("F", "DAT", 1, {90, 0x00, 0xFF}) : Entry("F", "DAT", 0, {0xFF});
-  for (int i = 0; i < entries; ++i) PutEntry(disk, 2 + i / 8, i % 8, entry);
+  DirEntry entry = failing ? Entry("F", "DAT", 1, {90, 0x00, 0xFF}) : Entry("F", "DAT", 0, {0xFF});
+  for (int i = 0; i < entries; ++i) {
+    if (distinct) entry.name = "F" + std::to_string(i);
+    PutEntry(disk, 2 + i / 8, i % 8, entry);
+  }
   return ToJv3(disk);
 }
 

@@ -71,9 +71,10 @@ Bytes BadTrackDmk();
 Bytes ManyFilesDmk(int files);
 
 // JV3 of 79 tracks, two sides of 18 double-density sectors (737 KB), every
-// sector marked as directory, whose `entries` entries (up to 22,736) all
-// are F/DAT.  With `failing`, each lists one record on track 90, beyond
-// what any disk has, so that every copy fails; otherwise each is empty.
-Bytes ManyEntriesJv3(int entries, bool failing);
+// sector marked as directory, whose `entries` entries (up to 22,736) are
+// all F/DAT, or F0/DAT, F1/DAT ... with `distinct`.  With `failing`, each
+// lists one record on track 90, beyond what any disk has, so that every
+// copy fails; otherwise each is empty.
+Bytes ManyEntriesJv3(int entries, bool failing, bool distinct = false);
 
 }  // namespace vorlip::testing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -70,6 +71,65 @@ TEST_F(Cli, RunsSideBySideIntoOneFolderLeaveOneFilePerEntry) {
         EXPECT_EQ(run.status, 0) << run.err;
       }
     }
+  }
+}
+
+// extract lets go of an image's report once it is printed, and the workers
+// run only a little ahead of the image printed next: the memory of a run
+// follows the workers, not the images.  Each image here fails 22,664
+// copies; a run that kept every report held about 16 MB per image.
+TEST_F(Cli, ExtractMemoryFollowsTheWorkersNotTheImages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back";
+#endif
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "the runner's memory is measured, not the program's";
+  constexpr int kImages = 24;
+  WriteFile((dir_ / "hostile.dsk").string(), ManyEntriesJv3(22664, true, true));
+  fs::create_directory(dir_ / "archive");
+  for (int i = 0; i < kImages; ++i) fs::create_symlink("../hostile.dsk", dir_ / "archive" / ("i" + std::to_string(i) + ".dsk"));
+  ::setenv("VORLIP_CLI_WORKERS", "2", 1);
+  for (const char* json : {"", "--json"}) {
+    SCOPED_TRACE(*json ? json : "plain");
+    fs::remove_all(dir_ / "out");
+    std::vector<std::string> args = {"extract", "-r", "-o", "out", "archive"};
+    if (*json) args.insert(args.begin() + 1, json);
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    if (!*json) {
+      EXPECT_NE(r.out.find("total: 24 images, 24 listed fully"), std::string::npos) << r.out.substr(0, 500);
+    }
+    EXPECT_LT(r.peakKb, 200 * 1024) << "KB at the peak";
+  }
+  ::unsetenv("VORLIP_CLI_WORKERS");
+}
+
+// A link or a file at DIR/STEM is never written through or into: the image
+// takes the next folder and says so.
+TEST_F(Cli, ExtractNeverWritesThroughALinkOrIntoAFileAtTheImagesFolder) {
+  const std::string image = Image(GoodJv1(), "basic.dsk");
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    if (link && CliIsWindowsBuild()) continue;  // a link to a folder needs rights there
+    fs::remove_all(dir_ / "out");
+    fs::remove_all(dir_ / "elsewhere");
+    fs::create_directories(dir_ / "out");
+    fs::create_directories(dir_ / "elsewhere");
+    if (link)
+      fs::create_directory_symlink("../elsewhere", dir_ / "out" / "basic");
+    else
+      WriteFile((dir_ / "out" / "basic").string(), Bytes{'k', 'e', 'e', 'p'});
+    CliRun r = Run({"extract", "-o", "out", image});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("basic.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/basic~2\n"), std::string::npos)
+        << r.out;
+    const std::string said = link ? "basic.dsk: out/basic is a link, which is never followed; taking the next name"
+                                  : "basic.dsk: out/basic is not a folder; taking the next name";
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+    if (!link) {
+      EXPECT_EQ(Read("out/basic"), (Bytes{'k', 'e', 'e', 'p'}));
+    }
+    EXPECT_EQ(FilesIn(dir_ / "out" / "basic~2").size(), 3u);
   }
 }
 
