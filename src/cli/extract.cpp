@@ -24,7 +24,7 @@
 
 #include "cli/console_window.h"
 #include "cli/image_copy.h"
-#include "cli/name_claims.h"
+#include "commands/name_claims.h"
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/commands.h"

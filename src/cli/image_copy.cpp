@@ -1,7 +1,7 @@
 #include "cli/image_copy.h"
 
 #include "cli/listing_output.h"
-#include "cli/name_claims.h"
+#include "commands/name_claims.h"
 #include "cli/text.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"

@@ -1,6 +1,6 @@
-#include "cli/name_claims.h"
+#include "commands/name_claims.h"
 
-namespace vorlip::cli {
+namespace vorlip {
 
 // ASCII letters, and the Latin-1 letters that a name from an image can
 // bring (U+00E0 to U+00FE but U+00F7, in UTF-8), as capitals.
@@ -37,4 +37,4 @@ std::string NameClaims::Claim(const std::string& wanted, bool beforeExtension) {
   }
 }
 
-}  // namespace vorlip::cli
+}  // namespace vorlip

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace vorlip::cli {
+namespace vorlip {
 
 // `name` (UTF-8) with the letters that the usual case-blind file systems
 // take as the same in one case.
@@ -27,4 +27,4 @@ class NameClaims {
   std::unordered_map<std::string, long long> next_;  // case-folded wanted name -> the number to try next
 };
 
-}  // namespace vorlip::cli
+}  // namespace vorlip
