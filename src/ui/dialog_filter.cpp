@@ -38,6 +38,27 @@ QStringList QtNameFilters(const std::string& filterText) {
   return filters;
 }
 
+const QStringList& ImageExtensions() {
+  static const QStringList extensions = {QStringLiteral("dsk"), QStringLiteral("dmk"), QStringLiteral("jv1"),
+                                         QStringLiteral("jv3")};
+  return extensions;
+}
+
+QStringList OpenDialogFilters(const QStringList& ownFilters) {
+  // Shown as its description: the patterns a second time, for matching.
+  QStringList shown, patterns;
+  for (const QString& e : ImageExtensions()) {
+    shown << QStringLiteral("*.") + e;
+    patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+  }
+  QStringList filters{QStringLiteral("Disk Images (%1) (%2)")
+                          .arg(shown.join(QLatin1Char(' ')), patterns.join(QLatin1Char(' ')))};
+  filters << ownFilters << QStringLiteral("All Files (*)");
+  return filters;
+}
+
+int OwnFilterPosition(int filterIndex, int ownCount) { return 1 + FilterPosition(filterIndex, ownCount); }
+
 int FilterPosition(int filterIndex, int count) {
   if (filterIndex < 1 || filterIndex > count) return 0;
   return filterIndex - 1;

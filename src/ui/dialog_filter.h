@@ -15,4 +15,14 @@ QStringList QtNameFilters(const std::string& filterText);
 // the list names its first filter.
 int FilterPosition(int filterIndex, int count);
 
+// The kinds of file the program opens, by extension (lower case).
+const QStringList& ImageExtensions();
+
+// The open dialog's filters: one of every kind of image the program opens
+// first, then `ownFilters` (the command's), then every file.  A 1-based
+// filter index of the command names its filter among these at
+// OwnFilterPosition.
+QStringList OpenDialogFilters(const QStringList& ownFilters);
+int OwnFilterPosition(int filterIndex, int ownCount);
+
 }  // namespace vorlip::ui

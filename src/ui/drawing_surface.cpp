@@ -20,6 +20,12 @@ QPoint DrawingSurface::ToPixels(int x, int y) const {
   return {qRound(x * logicalDpiX() / kTwipsPerInch), qRound(y * kVerticalUnitTwips * logicalDpiY() / kTwipsPerInch)};
 }
 
+void DrawingSurface::SetOffset(const QPoint& offset) {
+  if (offset == offset_) return;
+  offset_ = offset;
+  update();
+}
+
 void DrawingSurface::Clear() {
   items_.clear();
   x_ = 0;
@@ -48,6 +54,7 @@ void DrawingSurface::Print(const QString& text) {
 void DrawingSurface::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font_);
+  painter.translate(-offset_);
   const QFontMetrics metrics(font_, this);
   for (const Item& item : items_) {
     if (item.kind == Item::Band) {

@@ -25,6 +25,9 @@ class DrawingSurface : public QWidget {
   // next line.
   void Print(const QString& text);
 
+  // Where the view of the window stands when it is scrolled, in pixels.
+  void SetOffset(const QPoint& offset);
+
   const QFont& DrawingFont() const { return font_; }
   // Window units to pixels on this surface.
   QPoint ToPixels(int x, int y) const;
@@ -45,6 +48,7 @@ class DrawingSurface : public QWidget {
   QColor colour_ = Qt::black;
   int x_ = 0, y_ = 0;
   QFont font_;
+  QPoint offset_;
 };
 
 }  // namespace vorlip::ui

@@ -80,6 +80,7 @@ VorlipMain::VorlipMain(QWidget* parent) : QMainWindow(parent), exit_([] { QCoreA
   setAcceptDrops(true);
   BuildControls();
   PlaceControls();
+  BuildAdditions();
   connect(&frameTimer_, &QTimer::timeout, this, &VorlipMain::FollowFrame);
   Form_Load();
 }
@@ -222,7 +223,9 @@ void VorlipMain::Form_Load() {
   // The dialogs start in the current folder: the program's own, where the
   // demo image lies.  When it cannot be made current the program starts in
   // the folder it was started in.
+  startedIn_ = QDir::currentPath();
   QDir::setCurrent(QCoreApplication::applicationDirPath());
+  programFolder_ = QDir::currentPath();
   winId();  // the frame's size, where the platform knows it before showing
   ApplyRestoredGeometry();
 }
@@ -251,13 +254,13 @@ void VorlipMain::FollowFrame() {
 
 void VorlipMain::mnuFileItem_Click(std::int16_t index) {
   switch (index) {
-    case 1: OpenCommand(state_, *this); break;
+    case 1: RunOpen(); break;
     case 4: exit_(); break;
     default: break;
   }
 }
 
-void VorlipMain::Cmndcopytofolder_Click() { CopyCommand(state_, *this); }
+void VorlipMain::Cmndcopytofolder_Click() { RunCopy(); }
 
 void VorlipMain::List1_Click() {
   const QList<QListWidgetItem*> selected = fileList_->selectedItems();
@@ -266,11 +269,12 @@ void VorlipMain::List1_Click() {
   state_.List1.ListIndex = row;
   if (row < 0) return;
   SetText(TextBox::Text1, ShownName(state_.List1.Text(row)));
+  FollowSelection();
 }
 
 void VorlipMain::OpenGiven(const QString& path) {
   given_ = path;
-  OpenCommand(state_, *this);
+  RunOpen();
   given_.reset();
 }
 
@@ -288,7 +292,9 @@ void VorlipMain::dropEvent(QDropEvent* event) {
   QTimer::singleShot(0, this, [this, path] { OpenGiven(path); });
 }
 
-Answer VorlipMain::ShowMessage(const Message& message) {
+Answer VorlipMain::ShowMessage(const Message& message) { return ShowMessageWithDetails(message, {}); }
+
+Answer VorlipMain::ShowMessageWithDetails(const Message& message, const QString& details) {
   QString text = Latin1(message.text);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -296,6 +302,7 @@ Answer VorlipMain::ShowMessage(const Message& message) {
   box.setWindowTitle(message.title.empty() ? QString::fromLatin1(kProgramName) : Latin1(message.title));
   box.setTextFormat(Qt::PlainText);
   box.setText(text);
+  if (!details.isEmpty()) box.setInformativeText(details);
   switch (message.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -354,6 +361,8 @@ void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
     if (list->ListIndex >= 0 && list->ListIndex < widget->count())
       widget->setCurrentRow(list->ListIndex);
   }
+  PlaceViewer();
+  FollowSelection();
 }
 
 std::optional<std::string> VorlipMain::ShowOpenDialog(const FileDialogSetup& setup) {
@@ -378,7 +387,7 @@ std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setu
   const QStringList filters = QtNameFilters(setup.filter);
   dialog->setNameFilters(filters);
   dialog->selectNameFilter(filters.at(FilterPosition(setup.filterIndex, int(filters.size()))));
-  dialog->setDirectory(QDir::currentPath());
+  dialog->setDirectory(DialogFolder());
   // The name box proposes the given name, else what the dialog held last.
   // A name from the image is proposed as it will be written.
   if (setup.fileName) dialogName_ = QFile::decodeName(QByteArray::fromStdString(SafeFileName(*setup.fileName)));
@@ -400,6 +409,7 @@ std::optional<std::string> VorlipMain::Confirmed(const QString& path) {
   // Qt's dialog leaves the current folder alone; confirming makes the
   // chosen path's folder current, as the next dialog and the save rely on.
   QDir::setCurrent(chosen.absolutePath());
+  RememberConfirmed(chosen.absolutePath());
   return QFile::encodeName(chosen.absoluteFilePath()).toStdString();
 }
 

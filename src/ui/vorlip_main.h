@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 #include "state/window.h"
@@ -24,8 +25,12 @@ class QPushButton;
 
 namespace vorlip::ui {
 
+class DragOut;
 class DrawingSurface;
+class EntryViewer;
+class FormScroller;
 class RuleLine;
+class StatusLine;
 
 class VorlipMain : public QMainWindow, public Window {
   Q_OBJECT
@@ -46,6 +51,25 @@ class VorlipMain : public QMainWindow, public Window {
   // Runs the Open command with `path` as the open dialog's answer: a file
   // dropped on the window, or the image named on the command line.
   void OpenGiven(const QString& path);
+
+  // Beyond the form: the viewer of the selected entry (F3, a double-click
+  // or the list's context menu open it), Copy All, Save as Text.
+  void OpenViewer();
+  void CloseViewer();
+  bool ViewerShown() const;
+  EntryViewer* viewer() const { return viewer_; }
+  void CopyAll_Click();
+  // Copy All into `folder` without asking for it.
+  void CopyAllInto(const QString& folder);
+  void SaveViewerText();
+  StatusLine* statusLine() const { return status_; }
+  FormScroller* scroller() const { return scroller_; }
+  DragOut* dragOut() const { return dragOut_; }
+  // The folder the next dialog starts in.
+  QString DialogFolder() const;
+
+  // A message box with the file and the reason as its details.
+  Answer ShowMessageWithDetails(const Message& message, const QString& details);
 
   // What Exit does; the program ends by default.  Tests replace it.
   void SetExitHandler(std::function<void()> handler) { exit_ = std::move(handler); }
@@ -76,6 +100,14 @@ class VorlipMain : public QMainWindow, public Window {
 
  private:
   void BuildControls();
+  void BuildAdditions();
+  void RunOpen();
+  void RunCopy();
+  void ShowHeld(const std::vector<Message>& held, const QString& details);
+  void FollowSelection();
+  void PlaceViewer();
+  void RememberConfirmed(const QString& folder);
+  QString ChooseFolder(const QString& title);
   void PlaceControls();
   void ApplyRestoredGeometry();
   void FollowFrame();
@@ -110,6 +142,16 @@ class VorlipMain : public QMainWindow, public Window {
   QPushButton* copyButton_ = nullptr;
   QListWidget* entrySlotList_ = nullptr;
   QFileDialog* fileDialog_ = nullptr;
+
+  StatusLine* status_ = nullptr;
+  FormScroller* scroller_ = nullptr;
+  DragOut* dragOut_ = nullptr;
+  EntryViewer* viewer_ = nullptr;
+  bool viewerOpen_ = true;
+  QMenu* recentMenu_ = nullptr;
+  QString startedIn_;
+  QString programFolder_;
+  bool confirmedOnce_ = false;
 };
 
 // The title bar: the program's name, what it reads and its version.

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTest>
 #include <map>
 
@@ -237,6 +238,8 @@ Bytes SampleFile(const std::string& listText) {
 
 void WindowTest::SetUp() {
   ASSERT_TRUE(dir.isValid());
+  // Each test starts with nothing remembered.
+  QSettings(QStringLiteral("Vorlip"), QStringLiteral("Vorlip")).clear();
   window = std::make_unique<VorlipMain>();
   window->SetExitHandler([this] { ++exits; });
   window->show();

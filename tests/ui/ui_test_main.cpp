@@ -1,6 +1,9 @@
 // Window tests need a QApplication; without any display they use the
 // offscreen platform, whose notes about what it cannot do are left out.
+// Settings live in a temporary folder.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,5 +26,10 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qtDefault = qInstallMessageHandler(Quieter);
   QApplication app(argc, argv);
+  // What the window remembers goes to a folder of the run's own, never the
+  // user's settings.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
   return RUN_ALL_TESTS();
 }

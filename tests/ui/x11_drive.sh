@@ -3,6 +3,8 @@
 # a script that runs on its own X server and sets `test_name`.
 
 work=$(mktemp -d)
+# What the program remembers stays in the scratch folder.
+export XDG_CONFIG_HOME="$work/config"
 app=""
 wm=""
 cleanup() {

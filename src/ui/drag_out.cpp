@@ -1,0 +1,61 @@
+#include "ui/drag_out.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDrag>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace vorlip::ui {
+
+DragOut::DragOut(QListWidget* list, std::function<QString(int, const QString&)> copy)
+    : QObject(list), list_(list), copy_(std::move(copy)) {
+  list->viewport()->installEventFilter(this);
+}
+
+DragOut::~DragOut() = default;
+
+
+std::unique_ptr<QMimeData> DragOut::DragData(int row) {
+  auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vorlip-drag-XXXXXX")));
+  if (!folder->isValid()) return nullptr;
+  const QString path = copy_(row, folder->path());
+  if (path.isEmpty()) return nullptr;
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl::fromLocalFile(path)});
+  data->setText(path);
+  folders_.push_back(std::move(folder));
+  return data;
+}
+
+bool DragOut::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != list_->viewport()) return false;
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton) {
+      pressed_ = mouse->position().toPoint();
+      QListWidgetItem* item = list_->itemAt(pressed_);
+      row_ = item ? list_->row(item) : -1;
+    }
+  } else if (event->type() == QEvent::MouseMove) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (row_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
+    if ((mouse->position().toPoint() - pressed_).manhattanLength() < QApplication::startDragDistance()) return false;
+    const int row = row_;
+    row_ = -1;
+    std::unique_ptr<QMimeData> data = DragData(row);
+    if (!data) return true;
+    auto* drag = new QDrag(list_);
+    drag->setMimeData(data.release());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    return true;
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    row_ = -1;
+  }
+  return false;
+}
+
+}  // namespace vorlip::ui

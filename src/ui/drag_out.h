@@ -1,0 +1,42 @@
+#pragma once
+// Dragging an entry out of the file list onto a file manager or the
+// desktop: on the drag, the entry is copied into a temporary folder of its
+// own, and the drag offers that file by its URL.  The temporary folders go
+// when the window does.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QListWidget;
+class QMimeData;
+class QTemporaryDir;
+
+namespace vorlip::ui {
+
+class DragOut : public QObject {
+  Q_OBJECT
+
+ public:
+  // `copy` writes the entry at a row into a folder and returns the file's
+  // path, or an empty text when it could not.
+  DragOut(QListWidget* list, std::function<QString(int row, const QString& folder)> copy);
+  ~DragOut() override;
+
+  // What a drag of the entry at `row` offers; null when it cannot be copied.
+  std::unique_ptr<QMimeData> DragData(int row);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QListWidget* list_;
+  std::function<QString(int, const QString&)> copy_;
+  std::vector<std::unique_ptr<QTemporaryDir>> folders_;
+  QPoint pressed_;
+  int row_ = -1;
+};
+
+}  // namespace vorlip::ui

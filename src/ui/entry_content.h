@@ -1,0 +1,28 @@
+#pragma once
+// The selected entry as the viewer shows it: its facts from the directory
+// and its bytes in their readable form.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "state/state.h"
+
+namespace vorlip::ui {
+
+struct EntryView {
+  bool valid = false;
+  QString name;        // NAME/EXT
+  QString facts;       // kind, size, attributes, record count
+  QString readable;    // the content in its readable form
+  QString hex;         // the content as a hex dump
+  QString reason;      // the entry could not be read (or read only in part): why
+  QString textName;    // what Save as Text proposes
+  std::vector<std::uint8_t> bytes;  // the file as a copy gives it, cut at its exact size
+};
+
+// Reads List1's entry at `row` as the Copy command reads it; the selection
+// and what the window shows stay as they were.
+EntryView ViewEntry(State& s, int row);
+
+}  // namespace vorlip::ui

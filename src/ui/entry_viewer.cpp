@@ -1,0 +1,107 @@
+#include "ui/entry_viewer.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/layout.h"
+
+namespace vorlip::ui {
+
+EntryViewer::EntryViewer(QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("EntryViewer"));
+  setAccessibleName(QStringLiteral("File viewer"));
+  setFrameShape(QFrame::StyledPanel);
+  setAutoFillBackground(true);
+
+  name_ = new QLabel(this);
+  name_->setObjectName(QStringLiteral("ViewerName"));
+  name_->setAccessibleName(QStringLiteral("Name of the file shown"));
+  QFont bold = name_->font();
+  bold.setBold(true);
+  name_->setFont(bold);
+  facts_ = new QLabel(this);
+  facts_->setObjectName(QStringLiteral("ViewerFacts"));
+  facts_->setAccessibleName(QStringLiteral("Kind, size, records and attributes"));
+  facts_->setWordWrap(true);
+  reason_ = new QLabel(this);
+  reason_->setObjectName(QStringLiteral("ViewerReason"));
+  reason_->setAccessibleName(QStringLiteral("Why the file could not be read"));
+  reason_->setWordWrap(true);
+  QPalette warn = reason_->palette();
+  warn.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+  reason_->setPalette(warn);
+  for (QLabel* label : {name_, facts_, reason_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
+
+  content_ = new QPlainTextEdit(this);
+  content_->setObjectName(QStringLiteral("ViewerContent"));
+  content_->setAccessibleName(QStringLiteral("Content of the file"));
+  content_->setReadOnly(true);
+  content_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QFont fixed(QString::fromLatin1(kDrawingFamily));
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setPointSizeF(9);
+  content_->setFont(fixed);
+
+  hex_ = new QCheckBox(QStringLiteral("&Hex"), this);
+  hex_->setObjectName(QStringLiteral("ViewerHex"));
+  hex_->setAccessibleName(QStringLiteral("Show as hex"));
+  save_ = new QPushButton(QStringLiteral("Save as &Text..."), this);
+  save_->setObjectName(QStringLiteral("ViewerSaveAsText"));
+  save_->setAccessibleName(QStringLiteral("Save as Text"));
+  close_ = new QPushButton(QStringLiteral("&Close View"), this);
+  close_->setObjectName(QStringLiteral("ViewerClose"));
+  close_->setAccessibleName(QStringLiteral("Close the viewer"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(hex_);
+  buttons->addStretch(1);
+  buttons->addWidget(save_);
+  buttons->addWidget(close_);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(name_);
+  column->addWidget(facts_);
+  column->addWidget(reason_);
+  column->addWidget(content_, 1);
+  column->addLayout(buttons);
+
+  connect(hex_, &QCheckBox::toggled, this, &EntryViewer::Fill);
+  connect(save_, &QPushButton::clicked, this, &EntryViewer::saveAsTextAsked);
+  connect(close_, &QPushButton::clicked, this, &EntryViewer::closeAsked);
+  ShowNothing();
+}
+
+void EntryViewer::Show(const EntryView& view) {
+  view_ = view;
+  Fill();
+}
+
+void EntryViewer::ShowNothing() { Show(EntryView{}); }
+
+QString EntryViewer::ShownText() const { return content_->toPlainText(); }
+
+void EntryViewer::Fill() {
+  if (!view_.valid) {
+    name_->setText(QStringLiteral("No file selected"));
+    facts_->setText(QStringLiteral("Select a file in the list to see what it holds."));
+    reason_->hide();
+    content_->clear();
+    save_->setEnabled(false);
+    return;
+  }
+  name_->setText(view_.name);
+  facts_->setText(view_.facts);
+  reason_->setText(view_.reason);
+  reason_->setVisible(!view_.reason.isEmpty());
+  content_->setPlainText(hex_->isChecked() ? view_.hex : view_.readable);
+  save_->setEnabled(true);
+}
+
+}  // namespace vorlip::ui

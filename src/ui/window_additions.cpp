@@ -1,0 +1,285 @@
+// What the window offers beyond its form, wired to the form: the status
+// line and the details of message boxes, the viewer pane, Copy All and the
+// drag out of the list, the scroll bars, the remembered folder and images,
+// shortcuts and help.  Each of these does its work in a file of its own.
+#include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "commands/commands.h"
+#include "commands/file_writer.h"
+#include "commands/save_file.h"
+#include "dos/dos.h"
+#include "state/file_path.h"
+#include "state/messages.h"
+#include "ui/copy_all.h"
+#include "ui/drag_out.h"
+#include "ui/drawing_surface.h"
+#include "ui/entry_content.h"
+#include "ui/entry_viewer.h"
+#include "ui/form_scroller.h"
+#include "ui/help_dialog.h"
+#include "ui/relay_window.h"
+#include "ui/remembered.h"
+#include "ui/status_line.h"
+#include "ui/vorlip_main.h"
+
+namespace vorlip::ui {
+
+namespace {
+
+QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+}  // namespace
+
+void VorlipMain::BuildAdditions() {
+  // Names for assistive tools: each control's caption, or its role.
+  const struct {
+    const char* object;
+    const char* name;
+  } names[] = {{"Label7", "Type"},
+               {"Txtfiletype", "Type of the image's container"},
+               {"TxtFilename", "Path of the image"},
+               {"Line1", "Rule"},
+               {"Line3", "Rule"},
+               {"Frame3", "Select File to Copy"},
+               {"List1", "Select File to Copy"},
+               {"Frame1", "Copy File"},
+               {"Text1", "Name of the selected file"},
+               {"Cmndcopytofolder", "Copy File to PC Folder"},
+               {"List2", "Entry numbers of the files"}};
+  for (const auto& n : names)
+    if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n.object))) w->setAccessibleName(QString::fromLatin1(n.name));
+  surface_->setAccessibleName(QStringLiteral("Disk summary"));
+  menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
+
+  openAction_->setShortcut(QKeySequence::Open);
+  exitAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  // Further commands sit in menus of their own beside File.
+  QMenu* disk = menuBar()->addMenu(QStringLiteral("&Disk"));
+  disk->setObjectName(QStringLiteral("mnuDisk"));
+  QAction* copyAll = disk->addAction(QStringLiteral("Copy &All Files to PC Folder..."), this, &VorlipMain::CopyAll_Click);
+  copyAll->setObjectName(QStringLiteral("CopyAllFiles"));
+  QAction* view = disk->addAction(QStringLiteral("&View File"), this, &VorlipMain::OpenViewer);
+  view->setObjectName(QStringLiteral("ViewFile"));
+  view->setShortcut(Qt::Key_F3);
+  recentMenu_ = disk->addMenu(QStringLiteral("&Recent Images"));
+  recentMenu_->setObjectName(QStringLiteral("RecentImages"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
+    recentMenu_->clear();
+    const QStringList recent = RecentImages();
+    for (int i = 0; i < recent.size(); ++i) {
+      const QString path = recent[i];
+      recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Native(path)), this, [this, path] { OpenGiven(path); });
+    }
+    if (recent.isEmpty()) recentMenu_->addAction(QStringLiteral("(none yet)"))->setEnabled(false);
+  });
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  QAction* usage = help->addAction(QStringLiteral("&Usage and Version..."), this, [this] { ShowHelp(this); });
+  usage->setObjectName(QStringLiteral("HelpUsage"));
+  usage->setShortcut(QKeySequence::HelpContents);
+
+  // The list's own menu, and a double-click opens the viewer.
+  fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(fileList_, &QListWidget::customContextMenuRequested, this, [this, view, copyAll](const QPoint& at) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("List1Menu"));
+    menu.addAction(view);
+    menu.addAction(QStringLiteral("Copy File to PC Folder"), this, &VorlipMain::Cmndcopytofolder_Click)
+        ->setEnabled(fileList_->currentRow() >= 0);
+    menu.addAction(copyAll);
+    menu.exec(fileList_->viewport()->mapToGlobal(at));
+  });
+  connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { OpenViewer(); });
+
+  dragOut_ = new DragOut(fileList_, [this](int row, const QString& folder) {
+    const EntryCopy copy = CopyEntryInto(state_, *this, row, folder);
+    return copy.result.outcome == CopyOutcome::Saved ? Local(copy.result.path) : QString();
+  });
+
+  status_ = new StatusLine(this);
+  statusBar()->addWidget(status_, 1);
+  statusBar()->setSizeGripEnabled(true);
+
+  std::vector<QWidget*> form;
+  for (const auto& n : names)
+    if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n.object))) form.push_back(w);
+  scroller_ = new FormScroller(surface_, form);
+  setMinimumSize(320, 240);
+}
+
+QString VorlipMain::DialogFolder() const {
+  // Until a dialog is confirmed in this run, the current folder is the
+  // program's own: start where the images are instead.
+  if (!confirmedOnce_ && QDir::currentPath() == programFolder_)
+    return StartFolder(LastFolder(), startedIn_, StartedFromTerminal(), QDir::homePath());
+  return QDir::currentPath();
+}
+
+void VorlipMain::RememberConfirmed(const QString& folder) {
+  confirmedOnce_ = true;
+  RememberFolder(folder);
+}
+
+void VorlipMain::ShowHeld(const std::vector<Message>& held, const QString& details) {
+  for (const Message& m : held) ShowMessageWithDetails(m, details);
+}
+
+void VorlipMain::RunOpen() {
+  RelayWindow relay(*this);
+  const OpenResult result = OpenCommand(state_, relay);
+  if (result.outcome == OpenOutcome::Cancelled) return;
+  const QString image = Local(state_.Filename);
+  status_->Say(OpenedText(state_, result, relay.Held()));
+  const QString reason = OpenReasonText(state_, result, relay.Held());
+  ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(Native(image), reason.isEmpty() ? QStringLiteral("-") : reason));
+  if (QFileInfo(image).isFile()) RememberImage(QFileInfo(image).absoluteFilePath());
+}
+
+void VorlipMain::RunCopy() {
+  RelayWindow relay(*this);
+  relay.AskWith([this, &relay](const Message& m) {
+    const QString target = QDir(QFileInfo(Local(relay.SavePath())).absolutePath())
+                               .filePath(Local(SafeFileName(state_.Copyfilename)));
+    return ShowMessageWithDetails(m, QStringLiteral("File: %1").arg(Native(target)));
+  });
+  const int row = state_.List1.ListIndex;
+  const QString entry = row >= 0 && row < state_.List1.ListCount() ? Latin1(ShownName(state_.List1.Text(row))) : QString();
+  const CopyResult result = CopyCommand(state_, relay);
+  if (result.outcome == CopyOutcome::NothingToDo && relay.Held().empty()) return;
+  status_->Say(CopiedText(result, entry));
+  const QString file = result.path.empty() ? entry + QStringLiteral(" in ") + Native(Local(state_.imagepath))
+                                           : Native(Local(result.path));
+  ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(file, CopyReasonText(result)));
+}
+
+QString VorlipMain::ChooseFolder(const QString& title) {
+  QFileDialog dialog(this, title);
+  dialog.setObjectName(QStringLiteral("FolderDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setDirectory(DialogFolder());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QString folder = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+  QDir::setCurrent(folder);
+  RememberConfirmed(folder);
+  return folder;
+}
+
+void VorlipMain::CopyAll_Click() {
+  if (state_.openflag == 0 || state_.List1.ListCount() == 0) {
+    status_->Say(QStringLiteral("No files to copy: open an image first"));
+    return;
+  }
+  const QString folder = ChooseFolder(QStringLiteral("Copy All Files to PC Folder"));
+  if (!folder.isEmpty()) CopyAllInto(folder);
+}
+
+void VorlipMain::CopyAllInto(const QString& folder) {
+  const CopyAllReport report = CopyAllWithProgress(state_, *this, folder, this);
+  const QString summary = report.Summary();
+  status_->Say(summary + QStringLiteral(" (into %1)").arg(Native(folder)));
+  QMessageBox box(this);
+  box.setObjectName(QStringLiteral("CopyAllSummary"));
+  box.setWindowTitle(QString::fromLatin1(kProgramName));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(summary);
+  box.setInformativeText(QStringLiteral("Folder: %1").arg(Native(folder)));
+  box.setIcon(report.failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+  box.exec();
+}
+
+bool VorlipMain::ViewerShown() const { return viewer_ && !viewer_->isHidden(); }
+
+void VorlipMain::OpenViewer() {
+  viewerOpen_ = true;
+  PlaceViewer();
+  FollowSelection();
+}
+
+void VorlipMain::CloseViewer() {
+  viewerOpen_ = false;
+  PlaceViewer();
+}
+
+void VorlipMain::PlaceViewer() {
+  // Shown while it is open and the list holds files; made when first shown.
+  const bool show = viewerOpen_ && fileList_->count() > 0;
+  if (show && !viewer_) {
+    viewer_ = new EntryViewer(surface_);
+    connect(viewer_, &EntryViewer::closeAsked, this, &VorlipMain::CloseViewer);
+    connect(viewer_, &EntryViewer::saveAsTextAsked, this, &VorlipMain::SaveViewerText);
+    setTabOrder(chosenNameBox_, viewer_->content());
+    setTabOrder(viewer_->content(), viewer_->hexSwitch());
+    setTabOrder(viewer_->hexSwitch(), viewer_->saveButton());
+    setTabOrder(viewer_->saveButton(), viewer_->closeButton());
+  }
+  if (!viewer_) return;
+  if (viewer_->isHidden() == show) viewer_->setVisible(show);
+  scroller_->SetPane(show ? viewer_ : nullptr);
+}
+
+void VorlipMain::FollowSelection() {
+  if (!ViewerShown()) return;
+  const int row = fileList_->currentRow();
+  if (row < 0 || row >= state_.List1.ListCount()) {
+    viewer_->ShowNothing();
+    return;
+  }
+  viewer_->Show(ViewEntry(state_, row));
+}
+
+void VorlipMain::SaveViewerText() {
+  if (!viewer_ || !viewer_->view().valid) return;
+  QFileDialog dialog(this, QStringLiteral("Save as Text"));
+  dialog.setObjectName(QStringLiteral("SaveAsTextDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, as a copy asks
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+  dialog.setDirectory(DialogFolder());
+  dialog.selectFile(viewer_->view().textName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QFileInfo target(dialog.selectedFiles().first());
+  QDir::setCurrent(target.absolutePath());
+  RememberConfirmed(target.absolutePath());
+  const QString details = QStringLiteral("File: %1").arg(Native(target.absoluteFilePath()));
+  FileToWrite file;
+  file.target = PathFromText(QFile::encodeName(target.absoluteFilePath()).toStdString());
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(file.target, ec))) {
+    if (ShowMessageWithDetails(messages::Overwrite(), details) != Answer::Yes) return;
+    file.placing = Placing::Replace;
+  }
+  const QByteArray text = viewer_->ShownText().toUtf8();
+  file.bytes = reinterpret_cast<const std::uint8_t*>(text.constData());
+  file.count = std::size_t(text.size());
+  const std::string why = WriteWhole(file);
+  if (!why.empty()) {
+    status_->Say(QStringLiteral("%1 not saved: %2").arg(target.fileName(), QString::fromStdString(why)));
+    ShowMessageWithDetails(messages::SaveFailed(), details + QStringLiteral("\nReason: ") + QString::fromStdString(why));
+    return;
+  }
+  status_->Say(QStringLiteral("Saved %1 (%2 bytes) in %3").arg(target.fileName()).arg(text.size()).arg(Native(target.absolutePath())));
+}
+
+}  // namespace vorlip::ui
