@@ -3,9 +3,10 @@
 #include <QStringList>
 
 #include "commands/commands.h"
+#include "commands/failure_reasons.h"
+#include "content/content.h"
 #include "commands/held_window.h"
 #include "dos/dos.h"
-#include "ui/status_line.h"
 
 namespace vorlip::ui {
 
@@ -13,26 +14,15 @@ namespace {
 
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// Sixteen bytes a line: offset, the bytes in two groups of eight, and
-// the printable ones between bars.
-QString HexDump(const std::vector<std::uint8_t>& bytes) {
-  QString out;
-  for (std::size_t at = 0; at < bytes.size(); at += 16) {
-    QString line = QStringLiteral("%1  ").arg(qulonglong(at), 8, 16, QLatin1Char('0'));
-    QString chars;
-    for (std::size_t i = 0; i < 16; ++i) {
-      if (at + i < bytes.size()) {
-        const std::uint8_t b = bytes[at + i];
-        line += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0'));
-        chars += (b >= 0x20 && b < 0x7F) ? QChar(b) : QChar('.');
-      } else {
-        line += QStringLiteral("   ");
-      }
-      if (i == 7) line += QLatin1Char(' ');
-    }
-    out += line + QStringLiteral(" |") + chars + QStringLiteral("|\n");
+QString KindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::Empty: return QStringLiteral("empty");
+    case FileKind::Basic: return QStringLiteral("BASIC program");
+    case FileKind::LoadModule: return QStringLiteral("load module");
+    case FileKind::Text: return QStringLiteral("text");
+    case FileKind::Binary: break;
   }
-  return out + QStringLiteral("%1\n").arg(qulonglong(bytes.size()), 8, 16, QLatin1Char('0'));
+  return QStringLiteral("binary");
 }
 
 QString Attributes(const EntryFacts& f) {
@@ -66,10 +56,7 @@ EntryView ViewEntry(State& s, int row) {
       gathered.assign(at, at + count);
     }
   } catch (const RunTimeFailure& failure) {
-    CopyResult failed;
-    failed.outcome = CopyOutcome::ReadFailed;
-    failed.error = failure.what();
-    view.reason = CopyReasonText(failed);
+    view.reason = QString::fromStdString(CopyFailureReason(failure.kind(), failure.what()));
   }
   s.List1.ListIndex = selected;
   long long size = static_cast<long long>(gathered.size());
@@ -81,16 +68,23 @@ EntryView ViewEntry(State& s, int row) {
   view.textName = view.name;
   view.textName.replace(QLatin1Char('/'), QLatin1Char('_'));
   view.textName += QStringLiteral(".txt");
+  const FileBytes bytes(view.bytes.data(), view.bytes.size());
+  const FileKind kind = KindOfBytes(bytes);
+  const Readable readable = ReadableForm(bytes);
   QStringList parts;
-  parts << QStringLiteral("Kind: binary");
+  parts << QStringLiteral("Kind: %1").arg(KindText(kind));
   parts << QStringLiteral("Size: %1 bytes").arg(size);
   if (facts) {
     parts << QStringLiteral("Records: %1").arg(facts->records);
     parts << QStringLiteral("Attributes: %1").arg(Attributes(*facts));
   }
   view.facts = parts.join(QStringLiteral("    "));
-  view.hex = HexDump(view.bytes);
-  view.readable = view.hex;
+  view.hex = QString::fromStdString(HexDump(bytes));
+  view.readable = QString::fromStdString(readable.text);
+  if (!readable.error.empty()) {
+    const QString stopped = QStringLiteral("read in part: ") + QString::fromStdString(readable.error);
+    view.reason = view.reason.isEmpty() ? stopped : view.reason + QStringLiteral("; ") + stopped;
+  }
   return view;
 }
 

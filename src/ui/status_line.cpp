@@ -4,20 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "commands/failure_reasons.h"
+
 
 namespace vorlip::ui {
 
 namespace {
 
 QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
-// Until the core gives its plain words: the failure text as it stands.
-std::string OpenReason(const State&, const std::string&, const OpenResult& r, const std::vector<Message>& shown) {
-  if (r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::Cancelled) return "";
-  if (!r.error.empty()) return r.error;
-  return shown.empty() ? "the analysis stopped" : shown.front().text;
-}
-std::string CopyReason(const CopyResult& r) { return r.error; }
 
 QString Files(int n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
 
@@ -33,12 +27,21 @@ QString OpenedText(const State& s, const OpenResult& r, const std::vector<Messag
   const int listed = s.List1.ListCount();
   const QString reason = OpenReasonText(s, r, shown);
   if (reason.isEmpty()) return QStringLiteral("%1: %2 listed").arg(name, Files(listed));
-  if (listed > 0) return QStringLiteral("%1: %2 listed; the listing stopped: %3").arg(name, Files(listed), reason);
-  return QStringLiteral("%1: not listed: %2").arg(name, reason);
+  const QString verdict = QString::fromStdString(OpenVerdict(r, listed));
+  if (listed > 0) return QStringLiteral("%1: %2: %3 (%4 listed)").arg(name, verdict, reason, Files(listed));
+  return QStringLiteral("%1: %2: %3").arg(name, verdict, reason);
 }
 
 QString CopyReasonText(const CopyResult& r) {
-  return QString::fromStdString(CopyReason(r));
+  switch (r.outcome) {
+    case CopyOutcome::Saved: return {};
+    case CopyOutcome::ReadFailed: return QString::fromStdString(CopyFailureReason(r.failureKind, r.error));
+    case CopyOutcome::Declined: return QStringLiteral("a file of the name is there already");
+    case CopyOutcome::Cancelled: return QStringLiteral("the save was cancelled");
+    case CopyOutcome::SaveFailed: return Local(r.error);
+    case CopyOutcome::NothingToDo: break;
+  }
+  return QStringLiteral("nothing to copy") + (r.error.empty() ? QString() : QStringLiteral(": ") + Local(r.error));
 }
 
 QString CopiedText(const CopyResult& r, const QString& entry) {

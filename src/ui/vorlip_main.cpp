@@ -384,9 +384,14 @@ std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setu
   // A name that does not exist is returned too: opening it fails with the
   // open-error message.
   dialog->setFileMode(QFileDialog::AnyFile);
-  const QStringList filters = QtNameFilters(setup.filter);
+  // The open dialog offers every kind of image first, and every file last;
+  // the command's index still names its own filter.
+  const QStringList own = QtNameFilters(setup.filter);
+  const QStringList filters = save ? own : OpenDialogFilters(own);
+  const int chosen = save ? FilterPosition(setup.filterIndex, int(own.size()))
+                          : OwnFilterPosition(setup.filterIndex, int(own.size()));
   dialog->setNameFilters(filters);
-  dialog->selectNameFilter(filters.at(FilterPosition(setup.filterIndex, int(filters.size()))));
+  dialog->selectNameFilter(filters.at(chosen));
   dialog->setDirectory(DialogFolder());
   // The name box proposes the given name, else what the dialog held last.
   // A name from the image is proposed as it will be written.
@@ -398,9 +403,9 @@ std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setu
   for (QCompleter* completer : dialog->findChildren<QCompleter*>())
     if (completer->popup()) completer->popup()->hide();
   if (result != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog->selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
-  return Confirmed(chosen.first());
+  const QStringList picked = dialog->selectedFiles();
+  if (picked.isEmpty()) return std::nullopt;
+  return Confirmed(picked.first());
 }
 
 std::optional<std::string> VorlipMain::Confirmed(const QString& path) {

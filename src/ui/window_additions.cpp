@@ -94,7 +94,7 @@ void VorlipMain::BuildAdditions() {
   help->setObjectName(QStringLiteral("mnuHelp"));
   QAction* usage = help->addAction(QStringLiteral("&Usage and Version..."), this, [this] { ShowHelp(this); });
   usage->setObjectName(QStringLiteral("HelpUsage"));
-  usage->setShortcut(QKeySequence::HelpContents);
+  usage->setShortcut(Qt::Key_F1);
 
   // The list's own menu, and a double-click opens the viewer.
   fileList_->setContextMenuPolicy(Qt::CustomContextMenu);

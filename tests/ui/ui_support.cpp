@@ -101,6 +101,7 @@ void Record(QWidget* w, MessageSeen* seen) {
   ASSERT_NE(box, nullptr) << "expected a message box, got " << Describe(w).toStdString();
   if (!seen) return;
   seen->text = box->text();
+  seen->details = box->informativeText();
   seen->title = box->windowTitle();
   seen->icon = box->icon();
   seen->buttons = int(box->standardButtons());

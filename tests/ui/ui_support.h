@@ -72,6 +72,7 @@ DialogScript::Step CancelDialog(FileDialogSeen* seen = nullptr);
 // default button) or click the named button.
 struct MessageSeen {
   QString text, title;
+  QString details;          // the informative text beneath the text
   int icon = -1;            // QMessageBox::Icon
   int buttons = 0;          // QMessageBox::StandardButtons
   int defaultButton = 0;    // QMessageBox::StandardButton

@@ -1,0 +1,184 @@
+// The viewer pane beside the form: it follows the selection, shows each
+// kind of file of the demo disk in its readable form or as hex, opens by
+// F3, a double-click and the list's menu, saves what it shows as text, and
+// says why a file cannot be read.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "testkit/demo_image_disk.h"
+#include "ui/entry_viewer.h"
+#include "ui/status_line.h"
+#include "ui_support.h"
+
+namespace vorlip::ui::testing {
+namespace {
+
+using vorlip::testing::BuildDemoDisk;
+using vorlip::testing::ReadFile;
+using vorlip::testing::WriteFile;
+
+class ViewerTest : public WindowTest {
+ protected:
+  void OpenDemo() {
+    window->OpenGiven(WriteImage("demo.dsk", BuildDemoDisk().image));
+    ASSERT_GT(List1()->count(), 0);
+  }
+  QListWidget* List1() const { return Control<QListWidget>("List1"); }
+  int Row(const QString& text) const {
+    for (int i = 0; i < List1()->count(); ++i)
+      if (List1()->item(i)->text() == text) return i;
+    ADD_FAILURE() << "no row " << text.toStdString();
+    return 0;
+  }
+  EntryViewer* Viewer() const { return window->viewer(); }
+  QString Shown() const { return Viewer()->content()->toPlainText(); }
+};
+
+TEST_F(ViewerTest, FollowsTheSelectionAndShowsEachKindReadably) {
+  OpenDemo();
+  ASSERT_TRUE(window->ViewerShown());
+  const struct {
+    const char* row;
+    const char* name;
+    const char* kind;
+    QString starts;
+  } cases[] = {
+      {"PATTERN  BAS", "PATTERN/BAS", "Kind: BASIC program",
+       "10 CLS\n20 REM DRAW A TRIANGLE OF STARS\n30 FOR I=1 TO 12\n40 PRINT TAB(20-I);STRING$(I*2-1,\"*\")\n"
+       "50 NEXT I\n60 PRINT \"THAT IS ALL\":END\n"},
+      {"MONITOR  CMD", "MONITOR/CMD", "Kind: load module", "MONITOR"},
+      {"LETTER   TXT", "LETTER/TXT", "Kind: text", "Dear reader,\n\nthis letter"},
+      {"LEDGER   DAT", "LEDGER/DAT", "Kind: text", "DATE      ITEM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ClickRow(Row(QString::fromLatin1(c.row)));
+    EXPECT_EQ(Viewer()->nameLabel()->text(), c.name);
+    EXPECT_TRUE(Viewer()->factsLabel()->text().startsWith(c.kind)) << Viewer()->factsLabel()->text().toStdString();
+    EXPECT_TRUE(Shown().contains(c.starts)) << Shown().toStdString();
+  }
+  // The load module's map gives its blocks' addresses; its facts the size
+  // by the entry and the record count.
+  ClickRow(Row("MONITOR  CMD"));
+  EXPECT_TRUE(Shown().contains("7000")) << Shown().toStdString();
+  EXPECT_TRUE(Viewer()->factsLabel()->text().contains("Size: 281 bytes"));
+  EXPECT_TRUE(Viewer()->factsLabel()->text().contains("Records: 2"));
+  // The pane stays beside the form: right of it on this window, or below.
+  const QRect form = Control<QWidget>("TxtFilename")->geometry().united(Control<QWidget>("Frame3")->geometry());
+  EXPECT_FALSE(Viewer()->geometry().intersects(form));
+
+  // The hex switch, and back.
+  ClickRow(Row("PATTERN  BAS"));
+  Viewer()->hexSwitch()->setChecked(true);
+  EXPECT_TRUE(Shown().startsWith("00000000  ff ")) << Shown().toStdString();
+  Viewer()->hexSwitch()->setChecked(false);
+  EXPECT_TRUE(Shown().startsWith("10 CLS\n"));
+
+  // The fixed-width font.
+  EXPECT_TRUE(QFontInfo(Viewer()->content()->font()).fixedPitch());
+}
+
+TEST_F(ViewerTest, OpensByF3ADoubleClickAndTheListsMenu) {
+  OpenDemo();
+  const int row = Row("LETTER   TXT");
+  ClickRow(row);
+  auto closeIt = [this] {
+    QTest::mouseClick(Viewer()->closeButton(), Qt::LeftButton);
+    ASSERT_FALSE(window->ViewerShown());
+  };
+  closeIt();
+  // Closed, it does not follow the selection.
+  ClickRow(Row("PATTERN  BAS"));
+  ClickRow(row);
+
+  // Shortcuts reach the window while it is the active one.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(List1(), Qt::Key_F3);
+  ASSERT_TRUE(window->ViewerShown());
+  EXPECT_EQ(Viewer()->nameLabel()->text(), "LETTER/TXT");
+  closeIt();
+
+  QListWidgetItem* item = List1()->item(Row("PATTERN  BAS"));
+  ClickRow(List1()->row(item));  // the first click of the two
+  QTest::mouseDClick(List1()->viewport(), Qt::LeftButton, {}, List1()->visualItemRect(item).center());
+  ASSERT_TRUE(window->ViewerShown());
+  EXPECT_EQ(Viewer()->nameLabel()->text(), "PATTERN/BAS");
+  closeIt();
+
+  // The list's own menu: its View File item.
+  bool chosen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    poll.stop();
+    for (QAction* a : menu->actions())
+      if (a->text() == "&View File") {
+        chosen = true;
+        menu->close();
+        a->trigger();
+        return;
+      }
+    menu->close();
+  });
+  poll.start(10);
+  QTimer::singleShot(3000, [&] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  emit List1()->customContextMenuRequested(List1()->visualItemRect(item).center());
+  EXPECT_TRUE(chosen);
+  EXPECT_TRUE(window->ViewerShown());
+}
+
+TEST_F(ViewerTest, SaveAsTextWritesWhatThePaneShows) {
+  OpenDemo();
+  ClickRow(Row("PATTERN  BAS"));
+  const QString target = Path("pattern.txt");
+  RunWithDialogs([this] { QTest::mouseClick(Viewer()->saveButton(), Qt::LeftButton); }, {TypeAndConfirm(target)});
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(written.readAll()), Shown());
+  written.close();
+  EXPECT_TRUE(window->statusLine()->text().startsWith("Saved pattern.txt (")) << window->statusLine()->text().toStdString();
+
+  // A file of the name: the overwrite question, answered No, keeps it.
+  QFile::remove(target);
+  WriteFile(QFile::encodeName(target).toStdString(), Bytes{'k', 'e', 'e', 'p'});
+  MessageSeen asked;
+  RunWithDialogs([this] { QTest::mouseClick(Viewer()->saveButton(), Qt::LeftButton); },
+                 {TypeAndConfirm(target), PressReturn(&asked)});
+  EXPECT_EQ(asked.text, "Overwrite existing file?");
+  EXPECT_TRUE(asked.details.contains(target)) << asked.details.toStdString();
+  EXPECT_EQ(ReadFile(QFile::encodeName(target).toStdString()), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(ViewerTest, AFileThatCannotBeReadShowsWhy) {
+  // An entry whose extent lies on a track beyond the disk's last.
+  vorlip::testing::Disk disk = TwoSidedDisk();
+  PutEntry(disk, kFirstEntrySector, 0, {0x10, "GOOD", "DAT", 1, {1, 0x00, 0xFF}});
+  PutEntry(disk, kFirstEntrySector, 1, {0x10, "FAR", "DAT", 1, {70, 0x00, 0xFF}});
+  window->OpenGiven(WriteImage("far.dsk", vorlip::testing::ToJv3(disk)));
+  ClickRow(Row("FAR      DAT"));
+  ASSERT_TRUE(window->ViewerShown());
+  auto* reason = Viewer()->findChild<QLabel*>("ViewerReason");
+  ASSERT_NE(reason, nullptr);
+  EXPECT_FALSE(reason->isHidden());
+  EXPECT_FALSE(reason->text().isEmpty());
+  EXPECT_FALSE(reason->text().contains("filebuf")) << reason->text().toStdString();
+  ClickRow(Row("GOOD     DAT"));
+  EXPECT_TRUE(reason->isHidden());
+}
+
+}  // namespace
+}  // namespace vorlip::ui::testing
