@@ -156,7 +156,8 @@ DemoDisk BuildDemoDisk() {
       "and the viewer shows them as lines.\r\rYours, the demo disk\r\x1A";
   files["LETTER.TXT"] = Sectors(letter, 1);
   Lay(disk, FirstSector(6, 0), files["LETTER.TXT"]);
-  PutEntry(disk, kFirstEntrySector + 1, 0, {0x10, "LETTER", "TXT", 1, {6, ExtentByte(0, 1), 0xFF}});
+  PutEntry(disk, kFirstEntrySector + 1, 0,
+           {0x10, "LETTER", "TXT", 1, {6, ExtentByte(0, 1), 0xFF}, static_cast<std::uint8_t>(letter.size())});
 
   demo.image = ToJv3(disk);
   return demo;
