@@ -261,8 +261,11 @@ unsigned Workers(std::size_t images) {
 int Extract(const Arguments& a) {
   std::error_code ec;
   fs::create_directories(PathFromText(a.outputFolder), ec);
-  if (!fs::is_directory(PathFromText(a.outputFolder), ec)) {
-    Err(PrintableFromUtf8(a.outputFolder) + " is not a folder and cannot be made one; nothing extracted");
+  if (const std::string problem = FolderProblem(a.outputFolder); !problem.empty()) {
+    const std::string error =
+        a.outputFolder + " is not a folder and cannot be made one: " + (ec ? ec.message() : problem);
+    Err(PrintableFromUtf8(error) + "; nothing extracted");
+    if (a.json) Out(RefusedFolderJson("", a.outputFolder, error) + "\n");
     return 1;
   }
   const std::vector<Input> inputs = Inputs(a);

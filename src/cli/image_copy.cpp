@@ -195,4 +195,28 @@ std::string ImageJson(const ImageReport& r) {
   return out;
 }
 
+std::string FolderProblem(const std::string& folder) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromText(folder), ec);
+  if (std::filesystem::is_directory(status)) return "";
+  if (status.type() == std::filesystem::file_type::not_found)
+    return std::make_error_code(std::errc::no_such_file_or_directory).message();
+  if (ec) return ec.message();
+  return std::make_error_code(std::errc::not_a_directory).message();
+}
+
+std::string RefusedFolderJson(const std::string& image, const std::string& folder, const std::string& error) {
+  std::string out = "{\"image\": ";
+  if (image.empty())
+    out += "null";
+  else
+    AppendJsonString(out, ValidUtf8(image));
+  AppendText(out, "folder", folder);
+  out += ", \"outcome\": \"folder_refused\"";
+  AppendText(out, "error", error);
+  AppendText(out, "reason", error);
+  out += ", \"messages\": [], \"listed\": 0, \"written\": 0, \"skipped\": 0, \"failed\": 0, \"files\": []}";
+  return out;
+}
+
 }  // namespace vorlip::cli

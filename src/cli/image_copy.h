@@ -77,4 +77,13 @@ std::string NotWrittenLine(const FileReport& f);
 // The image's report as one JSON object, without a line end.
 std::string ImageJson(const ImageReport& r);
 
+// Why `folder` cannot take the files: "" when it is a folder (or a link to
+// one), else the system's reason in words.
+std::string FolderProblem(const std::string& folder);
+
+// The one JSON object of a run whose output folder was refused: the keys of
+// an image's report, with the outcome "folder_refused", `error` saying why
+// and nothing listed; `image` null when the run has several.
+std::string RefusedFolderJson(const std::string& image, const std::string& folder, const std::string& error);
+
 }  // namespace vorlip::cli

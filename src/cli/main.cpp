@@ -70,14 +70,17 @@ int Dir(const Arguments& a) {
     PrintPlain(w, rows);
   if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
   ReportOpen(s, image, r, w);
-  return WasListed(r) ? 0 : 1;
+  // Listed fully or in part, also when a run-time failure cut the listing
+  // short: what it lists, copy copies.
+  return WasListed(r) || s.List1.ListCount() > 0 ? 0 : 1;
 }
 
 int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
-  std::error_code ec;
-  if (!std::filesystem::is_directory(PathFromText(a.outputFolder), ec)) {
-    Err(PrintableFromUtf8(a.outputFolder) + " is not a folder; nothing copied");
+  if (const std::string problem = FolderProblem(a.outputFolder); !problem.empty()) {
+    const std::string error = a.outputFolder + " is not a folder: " + problem;
+    Err(PrintableFromUtf8(error) + "; nothing copied");
+    if (a.json) Out(RefusedFolderJson(image, a.outputFolder, error) + "\n");
     return 1;
   }
   ConsoleWindow w(image, a.outputFolder, a.force);

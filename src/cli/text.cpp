@@ -8,7 +8,34 @@ namespace vorlip::cli {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Format characters (Unicode's category Cf: bidirectional overrides and
+// isolates, zero-width and invisible characters, tags), and the line and
+// paragraph separators: a name holding them can print as another name, or
+// reorder the rest of its line.
+bool IsFormat(char32_t c) {
+  static constexpr char32_t kRanges[][2] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& range : kRanges)
+    if (c >= range[0] && c <= range[1]) return true;
+  return false;
+}
+
+bool Masked(char32_t c) { return IsControl(c) || IsFormat(c); }
+
+// The code point of a well-formed UTF-8 sequence.
+char32_t CodePoint(std::string_view c) {
+  const unsigned char lead = static_cast<unsigned char>(c[0]);
+  char32_t code = c.size() == 1 ? lead : c.size() == 2 ? (lead & 0x1F) : c.size() == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t k = 1; k < c.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(c[k]) & 0x3F);
+  return code;
+}
 
 // Length of the well-formed UTF-8 sequence at `at`, or 0.
 std::size_t SequenceLength(const std::string& s, std::size_t at) {
@@ -41,9 +68,7 @@ void ForEachCharacter(const std::string& bytes, Emit emit) {
 std::string PrintableFromUtf8(const std::string& bytes) {
   std::string out;
   ForEachCharacter(bytes, [&](std::string_view c, bool valid) {
-    const bool control = valid && (c.size() == 1 ? IsControl(static_cast<unsigned char>(c[0]))
-                                                 : c.size() == 2 && c[0] == '\xC2' && static_cast<unsigned char>(c[1]) < 0xA0);
-    if (!valid || control)
+    if (!valid || Masked(CodePoint(c)))
       out += '?';
     else
       out += c;
@@ -72,7 +97,7 @@ std::string Utf8FromLatin1(const std::string& latin1) {
 std::string PrintableFromLatin1(const std::string& latin1) {
   std::string out;
   out.reserve(latin1.size() + latin1.size() / 2);
-  for (unsigned char c : latin1) AppendLatin1AsUtf8(out, IsControl(c) ? '?' : c);
+  for (unsigned char c : latin1) AppendLatin1AsUtf8(out, Masked(c) ? '?' : c);
   return out;
 }
 

@@ -365,7 +365,7 @@ TEST_F(Cli, CopyFromAnImageThatIsNotListedFails) {
   Image(GoodJv1());
   CliRun noFolder = Run({"copy", "-o", "missing", "disk.dsk", "--all"});
   EXPECT_EQ(noFolder.status, 1);
-  EXPECT_EQ(noFolder.err, "vorlip-cli: missing is not a folder; nothing copied\n");
+  EXPECT_EQ(noFolder.err, "vorlip-cli: missing is not a folder: No such file or directory; nothing copied\n");
   EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
 }
 
@@ -401,13 +401,13 @@ TEST_F(Cli, AnImageAbove32MiBIsNotOpenedAndTheReasonNamed) {
 }
 
 // The window copies the entries of a listing that a run-time failure cut
-// short; so does copy.
+// short; so does copy, and dir counts it as listed in part (exit status 0).
 TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
   Bytes cut = GoodJv1();
   cut.resize(173 * 256 + 10);  // the image ends inside the second directory sector
   const std::string image = Image(cut);
   CliRun listed = Run({"dir", image});
-  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.status, 0) << "listed in part";
   EXPECT_NE(listed.out.find("    0  FILE/DAT         172     0        3       768  --0   binary\n"), std::string::npos) << listed.out;
   EXPECT_EQ(listed.err.rfind("vorlip-cli: disk.dsk: the listing ended early: ", 0), 0u) << listed.err;
 
@@ -418,14 +418,18 @@ TEST_F(Cli, CopyTakesTheEntriesOfACutListing) {
 }
 
 // Paths in the lines copy prints pass the filter the listing uses: no
-// control character of a folder's name reaches the terminal.
+// control character and no format character of a folder's name reaches the
+// terminal.
 TEST_F(Cli, PrintedPathsCarryNoControlCharacters) {
   const std::string image = Image(GoodJv1());
   // ESC, U+009B and a lone 0x9B byte; Windows names hold neither C0
   // controls nor bytes that are not UTF-8, so there U+009B stands alone.
+  // Then the right-to-left override, a zero-width space and the byte-order
+  // mark, which would print as nothing or turn the rest of the line round.
   const bool windows = CliIsWindowsBuild();
-  const std::string folder = windows ? "o\xC2\x9B[2J" : "o\x1b[2J\xC2\x9B\x9B";
-  const std::string printed = windows ? "o?[2J" : "o?[2J??";
+  const std::string format = "\xE2\x80\xAE" "x" "\xE2\x80\x8B" "\xEF\xBB\xBF";
+  const std::string folder = (windows ? "o\xC2\x9B[2J" : "o\x1b[2J\xC2\x9B\x9B") + format;
+  const std::string printed = (windows ? "o?[2J" : "o?[2J??") + std::string("?x??");
   fs::create_directory(dir_ / folder);
   CliRun r = Run({"copy", "-o", folder, image, "1"});
   EXPECT_EQ(r.status, 0) << r.err;

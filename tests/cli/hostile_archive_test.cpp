@@ -3,6 +3,7 @@
 // folder, folders that are links or files, names and paths at the limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -131,6 +132,37 @@ TEST_F(Cli, ExtractNeverWritesThroughALinkOrIntoAFileAtTheImagesFolder) {
     }
     EXPECT_EQ(FilesIn(dir_ / "out" / "basic~2").size(), 3u);
   }
+}
+
+// An output folder refused: still one JSON object under --json, with the
+// error and the system's reason, and nothing written.
+TEST_F(Cli, ARefusedOutputFolderStillGivesOneJsonObject) {
+  const std::string image = Image(GoodJv1());
+  WriteFile((dir_ / "taken").string(), Bytes{'x'});
+  struct Case {
+    std::vector<std::string> args;
+    json image;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"copy", "--json", "-o", "taken", image, "--all"}, image, "taken is not a folder: "},
+      {{"extract", "--json", "-o", "taken/sub", image}, nullptr, "taken/sub is not a folder and cannot be made one: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    CliRun r = Run(c.args);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    const json report = json::parse(r.out);
+    EXPECT_EQ(report.at("image"), c.image);
+    EXPECT_EQ(report.at("outcome"), "folder_refused");
+    const std::string error = report.at("error");
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_GT(error.size(), c.error.size()) << "the reason is missing";
+    EXPECT_EQ(report.at("files"), json::array());
+    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "taken"}));
 }
 
 }  // namespace
