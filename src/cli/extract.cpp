@@ -225,7 +225,7 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
         report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
           if (f.result != FileResult::Written && !a.json) job.problems.push_back(NotWrittenLine(f));
-        });
+        }, {a.text, a.trim});
         if (std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
           job.problems.push_back(stopped);
       }

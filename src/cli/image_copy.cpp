@@ -68,7 +68,8 @@ int ImageReport::Count(FileResult r) const {
 
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done) {
+                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
+                                    const ContentChoice& content) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.
   std::vector<FileReport> files(chosen.size());
@@ -104,6 +105,8 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     options.written = &runFiles;
     options.otherName = [&claims, &name = own[k]] { return claims.Claim(name, true); };
     if (!f.saveName.empty()) options.saveName = f.saveName;
+    if (content.Any())
+      options.reshape = [&content](State& st, std::optional<long long> size) { return Reshape(st, size, content); };
     f.copy = CopyCommand(s, w, options);
     if (!f.copy.keptPath.empty()) {
       f.saveName = TextFromPath(PathFromText(f.copy.path).filename());
@@ -136,6 +139,10 @@ std::string WroteLine(const FileReport& f) {
     line += "; the entry gives " + std::to_string(*f.copy.size) + " bytes, its sectors hold only " +
             std::to_string(f.copy.gathered);
   }
+  if (f.copy.writtenAs == "listing") line += "; the program's listing";
+  if (f.copy.writtenAs == "text") line += "; as text";
+  if (f.copy.writtenAs == "trimmed") line += "; cut at its own end";
+  if (!f.copy.shapeError.empty()) line += "; written whole: " + f.copy.shapeError;
   return line + ")";
 }
 
@@ -189,6 +196,10 @@ std::string ImageJson(const ImageReport& r) {
     out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
     AppendText(out, "reason", f.reason);
     AppendText(out, "error", f.result == FileResult::Failed ? f.copy.error : "");
+    if (f.copy.reshaped) {
+      AppendText(out, "written_as", f.copy.writtenAs);
+      AppendText(out, "shape_error", f.copy.shapeError);
+    }
     out += "}";
   }
   out += "]}";

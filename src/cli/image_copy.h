@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/console_window.h"
+#include "cli/content_copy.h"
 #include "commands/commands.h"
 #include "commands/failure_reasons.h"
 #include "commands/save_file.h"
@@ -58,10 +59,12 @@ struct ImageReport {
 // limit was passed are not tried (they are reported stopped).  A file for
 // which `neverReplace` (when given) is true is not written; a file of
 // `runFiles` (the run's) is never replaced, the entry takes the next
-// NAME~N.EXT instead; the files written are added to it.
+// NAME~N.EXT instead; the files written are added to it.  `content`: what
+// --text and --trim make of each file.
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done);
+                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
+                                    const ContentChoice& content = {});
 
 // "stopped before N more entries: ..." for the entries the output limit
 // stopped, or "" when it stopped none.

@@ -104,7 +104,7 @@ int Copy(const Arguments& a) {
         Out(WroteLine(f) + "\n");
       else
         Err(NotWrittenLine(f));
-    });
+    }, {a.text, a.trim});
     if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) Err(stopped);
   }
   report.messages = w.Messages();

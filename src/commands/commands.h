@@ -61,6 +61,9 @@ struct CopyResult {
   long long gathered = 0;  // the bytes the extraction gathered, whole sectors
   std::optional<long long> size;  // the entry's exact size, when measured
   std::string keptPath;  // a file of the same run that had the name first and kept it, if any
+  bool reshaped = false;    // CopyOptions::reshape was asked what to write
+  std::string writtenAs;    // what it wrote instead of the file's bytes; empty: the bytes
+  std::string shapeError;   // why it wrote the bytes after all; empty when it had no reason
 };
 
 // "Copy File to PC Folder".
@@ -79,11 +82,20 @@ struct CopyOptions {
   // the save fails.
   WrittenFiles* written = nullptr;
   std::function<std::string()> otherName;
+  // Asked after the gathering, with the entry's exact size when measured:
+  // it may put other bytes in filebuf[0 .. fpb-1] (and set fpb), and says
+  // so in `writtenAs`, or why it left them in `shapeError`.  When it wrote
+  // something else, `exact` does not cut it.
+  struct Reshaped {
+    std::string writtenAs;
+    std::string shapeError;
+  };
+  std::function<Reshaped(State&, std::optional<long long> size)> reshape;
 };
 
 // The same Copy command, measuring the entry's exact size after the
-// extraction, and cutting the file there when asked; the file is never
-// longer than what was gathered.
+// extraction, and cutting the file there when asked; unless `reshape`
+// wrote something else, the file is never longer than what was gathered.
 CopyResult CopyCommand(State& s, Window& w, const CopyOptions& options);
 
 // Loads the open file, identifies it, scans its geometry, locates the

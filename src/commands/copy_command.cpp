@@ -38,7 +38,14 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
       // Read once the extraction is over: the lookup moves the locator fields.
       const int32 sector = s.List1.ItemData(s.List1.ListIndex), slot = s.List2.ItemData(s.List1.ListIndex);
       if (std::optional<EntryFacts> facts = ListedEntryFacts(s, sector, slot)) result.size = facts->size;
-      if (options->exact && result.size && *result.size < s.fpb) s.fpb = static_cast<double>(*result.size);
+      if (options->reshape) {
+        CopyOptions::Reshaped reshaped = options->reshape(s, result.size);
+        result.reshaped = true;
+        result.writtenAs = std::move(reshaped.writtenAs);
+        result.shapeError = std::move(reshaped.shapeError);
+      }
+      if (options->exact && result.writtenAs.empty() && result.size && *result.size < s.fpb)
+        s.fpb = static_cast<double>(*result.size);
     }
 
     std::optional<std::string> chosen = w.ShowSaveDialog({kSaveFilter, 2, s.Copyfilename});

@@ -9,6 +9,7 @@
 #include "cli_fixture.h"
 #include "cli_images.h"
 #include "run_cli.h"
+#include "testkit/content_files.h"
 
 namespace vorlip::testing {
 namespace {
@@ -129,6 +130,57 @@ TEST_F(Cli, DirGivesEachEntrysKind) {
   EXPECT_NE(plain.find("Attr  Kind\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("  PROG/CMD         172     1        3       768  --0   load-module\n"), std::string::npos)
       << plain;
+}
+
+// copy --text and --trim write what a file holds in a form the PC reads, or
+// cut at its own end; every other file, and every file without them, as it
+// is gathered.
+TEST_F(Cli, CopyTextAndTrimReshapeOnlyWhatTheyRead) {
+  const std::string image = Image(KindsJv1());
+  const Bytes program = SampleProgram(), module = SampleModule(), text = SampleText();
+  Bytes binary = SampleBinary();
+  Bytes cut = Bytes(program.begin(), program.begin() + 26);
+  cut.resize(256, '!');
+  auto bytes = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  struct Case {
+    std::vector<std::string> options;
+    Bytes prog, cmd, txt, bin, cutBas;
+  } cases[] = {
+      {{}, program, module, text, binary, cut},
+      {{"--text"}, bytes(kListing), module, bytes("FIRST LINE\nSECOND LINE\n"), binary, cut},
+      {{"--trim"}, Bytes(program.begin(), program.begin() + 73), Bytes(module.begin(), module.begin() + 548), text,
+       binary, cut},
+      {{"--text", "--trim", "--exact"}, bytes(kListing), Bytes(module.begin(), module.begin() + 548),
+       bytes("FIRST LINE\nSECOND LINE\n"), binary, cut},
+  };
+  binary.resize(512);  // whole sectors without --exact
+  cases[0].bin = cases[1].bin = cases[2].bin = binary;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "plain" : c.options[0]);
+    std::vector<std::string> args{"copy", "--force", "-o", "."};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {image, "--all"});
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("PROG.BAS"), c.prog);
+    EXPECT_EQ(Read("PROG.CMD"), c.cmd);
+    EXPECT_EQ(Read("NOTES.TXT"), c.txt);
+    EXPECT_EQ(Read("DUMP.BIN"), c.bin);
+    EXPECT_EQ(Read("CUT.BAS"), c.cutBas);
+    // The cut program is written whole, and the report says why.
+    EXPECT_EQ(r.out.find("written whole") != std::string::npos, !c.options.empty()) << r.out;
+  }
+  const json report = json::parse(Run({"copy", "--json", "--force", "--trim", image, "PROG/CMD", "CUT/BAS"}).out);
+  EXPECT_EQ(report["files"][0]["written_as"], "trimmed");
+  EXPECT_EQ(report["files"][0]["bytes"], 548);
+  EXPECT_EQ(report["files"][1]["written_as"], nullptr);
+  EXPECT_NE(report["files"][1]["shape_error"].get<std::string>().find("inside line 30"), std::string::npos);
+  const json plain = json::parse(Run({"copy", "--json", "--force", image, "PROG/CMD"}).out);
+  EXPECT_FALSE(plain["files"][0].contains("written_as")) << plain;
+
+  CliRun extract = Run({"extract", "--text", "-o", "out", image});
+  EXPECT_EQ(extract.status, 0) << extract.err;
+  EXPECT_EQ(Read("out/disk/PROG.BAS"), bytes(kListing));
 }
 
 }  // namespace
