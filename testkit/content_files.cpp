@@ -49,11 +49,11 @@ Bytes TransferRecord(unsigned entry) {
 
 Bytes SampleProgram() {
   return Padded(TokenisedProgram({
-                    {10, {0x84}},                                              // CLS
-                    {20, Text("\xB2\"HELLO\"")},                              // PRINT "HELLO"
-                    {30, Text("\x8F" "A\xD5" "1\xCA" "20:\x95" "40")},        // IF A=1 THEN 20 ELSE 40
-                    {40, Text(":\x93\xFB" " END OF \x80")},                   // ' END OF END
-                    {50, Text("\x88" "1,\"A:B\",3:\xB2" "1")},                 // DATA 1,"A:B",3:PRINT 1
+                    {10, {0x84}},                                             // CLS
+                    {20, Text("\xB2 \"HELLO\"")},                            // PRINT "HELLO"
+                    {30, Text("\x8F A\xD5" "1 \xCA 20 :\x95 40")},            // IF A=1 THEN 20 ELSE 40
+                    {40, Text(":\x93\xFB" " BOX \x80\x81")},                // ' BOX and two graphics bytes
+                    {50, Text("\x88 1,\"A:B\",3:\xB2 1")},                   // DATA 1,"A:B",3:PRINT 1
                 }),
                 0x00);
 }

@@ -26,7 +26,7 @@ Bytes LoadBlockRecord(std::uint8_t lengthByte, unsigned address, std::size_t dat
 Bytes TransferRecord(unsigned entry);
 
 // One file of each kind, padded to whole sectors as a disk holds them:
-//   a program of five lines: CLS, PRINT "HELLO", IF ... ELSE, a remark, DATA
+//   a program of five lines: CLS, PRINT "HELLO", IF ... ELSE, a remark, DATA (73 bytes)
 //   a module PROG01 of three blocks (two adjoining) at 5200 and 7000, entry 5200
 //   two lines of text with CR line ends and 1A
 //   machine code

@@ -60,7 +60,7 @@ Bytes CollisionJv1();
 //   NOTES/TXT  the sample text, 1 sector, track 7
 //   DUMP/BIN   the sample machine code, 307 bytes (end-of-file byte 51), track 8
 //   EMPTY/     no records
-//   CUT/BAS    the sample program's first 26 bytes (to "30 IFA"), then '!' to the sector's end, track 9
+//   CUT/BAS    the sample program's first 26 bytes (to "30 IF"), then '!' to the sector's end, track 9
 Bytes KindsJv1();
 
 // DMK whose track 1 records the track number 254 in its first sector ID.

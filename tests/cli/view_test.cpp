@@ -18,10 +18,10 @@ using nlohmann::json;
 
 const char* const kListing =
     "10 CLS\n"
-    "20 PRINT\"HELLO\"\n"
-    "30 IFA=1THEN20ELSE40\n"
-    "40 ' END OF \\x80\n"
-    "50 DATA1,\"A:B\",3:PRINT1\n";
+    "20 PRINT \"HELLO\"\n"
+    "30 IF A=1 THEN 20 ELSE 40\n"
+    "40 ' BOX \\x80\\x81\n"
+    "50 DATA 1,\"A:B\",3:PRINT 1\n";
 
 TEST_F(Cli, ViewJsonGivesEachKindItsStructure) {
   const std::string image = Image(KindsJv1());
@@ -30,8 +30,8 @@ TEST_F(Cli, ViewJsonGivesEachKindItsStructure) {
   EXPECT_EQ(program["size"], 256);
   EXPECT_EQ(program["error"], nullptr);
   ASSERT_EQ(program["lines"].size(), 5u);
-  EXPECT_EQ(program["lines"][1], json({{"number", 20}, {"text", "PRINT\"HELLO\""}}));
-  EXPECT_EQ(program["lines"][3], json({{"number", 40}, {"text", "' END OF \\x80"}}));
+  EXPECT_EQ(program["lines"][1], json({{"number", 20}, {"text", "PRINT \"HELLO\""}}));
+  EXPECT_EQ(program["lines"][3], json({{"number", 40}, {"text", "' BOX \\x80\\x81"}}));
   std::string listing;
   for (const json& line : program["lines"])
     listing += std::to_string(line["number"].get<int>()) + " " + line["text"].get<std::string>() + "\n";
@@ -88,7 +88,7 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
        ""},
       {{"--as=hex", "EMPTY/"}, 0, "", ""},
       {{"--as", "basic", "NOTES/TXT"}, 1, "", "NOTES/TXT: the program does not start with the byte FF"},
-      {{"CUT/BAS"}, 1, "10 CLS\n20 PRINT\"HELLO\"\n30 IFA" + std::string(230, '!') + "\n",
+      {{"CUT/BAS"}, 1, "10 CLS\n20 PRINT \"HELLO\"\n30 IF" + std::string(230, '!') + "\n",
        "CUT/BAS: the program ends at offset 256 inside line 30"},
       {{"NOPE/BAS"}, 1, "", "there is no entry named NOPE/BAS"},
   };
@@ -148,7 +148,7 @@ TEST_F(Cli, CopyTextAndTrimReshapeOnlyWhatTheyRead) {
   } cases[] = {
       {{}, program, module, text, binary, cut},
       {{"--text"}, bytes(kListing), module, bytes("FIRST LINE\nSECOND LINE\n"), binary, cut},
-      {{"--trim"}, Bytes(program.begin(), program.begin() + 73), Bytes(module.begin(), module.begin() + 548), text,
+      {{"--trim"}, Bytes(program.begin(), program.begin() + 79), Bytes(module.begin(), module.begin() + 548), text,
        binary, cut},
       {{"--text", "--trim", "--exact"}, bytes(kListing), Bytes(module.begin(), module.begin() + 548),
        bytes("FIRST LINE\nSECOND LINE\n"), binary, cut},
