@@ -4,6 +4,7 @@
 // JV3 and DMK, at the fixed place for JV1) with zeroed entry sectors, and
 // helpers that put entries, extension entries and the Newdos/80 marker where
 // the DOS keeps them.  Header only, so every test folder can use it.
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,31 @@ class DosDisk {
     Bytes& d = disk_.Data(TrackStart(track) + 2);
     d[239] = 0xA5;
     d[5] = static_cast<std::uint8_t>(lumpFactor);
+    return *this;
+  }
+
+  // What a disk keeps beside its marks, for a reader that has none (a
+  // headerless dump): the boot sector begins 0x00 0xFE and names the
+  // directory track, and the index sector holds a non-zero byte for each
+  // in-use entry (entry sector i, slot k: byte 32 k + i).  Call it once the
+  // entries are in place.
+  DosDisk& BootSectorAndIndex() {
+    Bytes& boot = disk_.Data(0);
+    boot[0] = 0x00;
+    boot[1] = 0xFE;
+    boot[2] = static_cast<std::uint8_t>(shape_.dirTrack);
+    Bytes& index = disk_.Data(DirStart() + 1);
+    std::fill(index.begin(), index.end(), 0);
+    for (int i = 0; i + 2 < shape_.sectorsPerSide; ++i) {
+      const Bytes& entries = disk_.Data(EntrySector(i));
+      for (int k = 0; k < 8; ++k) {
+        const std::uint8_t status = entries[static_cast<std::size_t>(32 * k)];
+        if ((status & 0x90) != 0x10) continue;
+        std::uint8_t hash = 0;
+        for (int b = 5; b < 16; ++b) hash = static_cast<std::uint8_t>((hash << 1 | hash >> 7) ^ entries[static_cast<std::size_t>(32 * k + b)]);
+        index[static_cast<std::size_t>(32 * k + i)] = hash ? hash : 1;
+      }
+    }
     return *this;
   }
 

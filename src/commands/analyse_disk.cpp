@@ -18,8 +18,11 @@
 #include "commands/commands.h"
 #include "commands/held_window.h"
 #include "dos/dos.h"
+#include "dos/dump_directory.h"
 #include "image/dmk_other_tools.h"
+#include "image/headerless_dump.h"
 #include "image/image.h"
+#include "image/imd.h"
 
 namespace vorlip {
 
@@ -50,6 +53,18 @@ struct Row {
   bool (*guard)(const State& loaded, const Findings& found);
   void (*read)(State& s, HeldWindow& w, Findings& found, Reading& reading);
 };
+
+// --- IMD files -----------------------------------------------------------
+
+// No file the standard reading reads begins with the IMD header, so the
+// reading runs first, and decides for every file that has the header.
+bool ImdGuard(const State& loaded, const Findings&) { return LooksLikeImd(loaded); }
+
+void ReadImd(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  reading.decides = true;
+  ScanImd(s);
+  reading.end = LocateDirectory(s, w, false);
+}
 
 // --- the standard reading: identification, geometry, directory -----------
 
@@ -91,10 +106,32 @@ void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings&, Reading& reading) {
   reading.end = LocateDirectory(s, w, false);
 }
 
+// --- headerless dumps -----------------------------------------------------
+
+// A file the readings before gave nothing on, exactly as long as a dump of
+// one of the geometries.
+bool DumpGuard(const State& loaded, const Findings&) { return !DumpGeometriesOfSize(loaded.fileend).empty(); }
+
+// Each geometry the size fits, until one whose directory checks out; with
+// none the reading lists nothing.
+void ReadDump(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  for (const DumpGeometry& g : DumpGeometriesOfSize(s.fileend)) {
+    SetDumpGeometry(s, g);
+    const int track = DumpDirectoryTrack(s);
+    if (track < 0) continue;
+    SetDumpDirectory(s, track);
+    reading.end = LocateDirectory(s, w, false);
+    return;
+  }
+  reading.end = AnalysisEnd::Rejected;
+}
+
 // The readings, in the order they are tried.
 constexpr Row kReadings[] = {
-    {"standard", Always, ReadStandard},
-    {"dmk-other-tools", OtherToolsDmkGuard, ReadOtherToolsDmk},
+    {kImdReading, ImdGuard, ReadImd},
+    {kStandardReading, Always, ReadStandard},
+    {kOtherToolsDmkReading, OtherToolsDmkGuard, ReadOtherToolsDmk},
+    {kDumpReading, DumpGuard, ReadDump},
 };
 
 // A state on the bytes `loaded` holds, as loading leaves it for a reading.

@@ -27,6 +27,8 @@ enum class OpenOutcome {
 // The reading that produced what the window shows of an image.
 inline constexpr const char* kStandardReading = "standard";
 inline constexpr const char* kOtherToolsDmkReading = "dmk-other-tools";
+inline constexpr const char* kImdReading = "imd";
+inline constexpr const char* kDumpReading = "headerless-dump";
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;

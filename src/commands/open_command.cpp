@@ -56,6 +56,8 @@ OpenResult OpenCommand(State& s, Window& w) {
     result.reading = kOtherToolsDmkReading;
     result.changes = s.dmkOtherTools.changes;
   }
+  if (s.extra.imd) result.reading = kImdReading;
+  if (s.extra.dump) result.reading = kDumpReading;
   if (analysing) w.ShowLists(s.List1, s.List2);
   return result;
 }

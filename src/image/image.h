@@ -56,8 +56,10 @@ void FindSectorQuietly(State& s);
 // that the DOS layer never asks which container it reads.
 enum class SectorMark {
   Ordinary,   // data of a file (and every JV1 sector, which records no mark)
-  Directory,  // the directory mark: JV3 flag, or DMK data mark 0xF8 / 0xFA
-  None,       // DMK: no data address mark where the sector's data should begin
+  Directory,  // the directory mark: JV3 flag, DMK data mark 0xF8 / 0xFA, IMD
+              // deleted data, a dump's directory track (side 0)
+  None,       // DMK: no data address mark where the sector's data should begin;
+              // IMD: a sector recorded without data
 };
 struct SectorAnswer {
   bool found = false;  // the sector is on the image (errflg is not 1)

@@ -123,6 +123,7 @@ void LoadImage(State& s, Window& w) {
   s.sectorcount = 0;
   s.dir48flag = 0;
   s.dmkOtherTools = OtherToolsDmk{};
+  s.extra = ExtraContainers{};
 }
 
 }  // namespace vorlip

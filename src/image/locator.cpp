@@ -3,7 +3,9 @@
 // the data mark it carries.
 #include "image/dmk_other_tools.h"
 #include "image/formats.h"
+#include "image/headerless_dump.h"
 #include "image/image.h"
+#include "image/imd.h"
 
 namespace vorlip {
 
@@ -34,7 +36,11 @@ namespace {
 
 void Find(State& s, Window* w) {
   s.errflg = 0;
-  if (s.dmkflag != 0 && s.dmkOtherTools.on)
+  if (s.extra.imd)
+    FindImd(s);
+  else if (s.extra.dump)
+    FindDump(s);
+  else if (s.dmkflag != 0 && s.dmkOtherTools.on)
     FindDmkOtherTools(s);
   else if (s.dmkflag != 0)
     FindDmk(s);
@@ -52,7 +58,14 @@ void FindSectorQuietly(State& s) { Find(s, nullptr); }
 SectorAnswer SearchAnswer(const State& s) {
   SectorAnswer answer;
   answer.found = s.errflg != 1;
-  if (s.dmkflag != 0) {
+  if (s.extra.imd) {
+    if (s.extra.imdRecord == kImdNoData)
+      answer.mark = SectorMark::None;
+    else if (ImdRecordDeleted(s.extra.imdRecord))
+      answer.mark = SectorMark::Directory;
+  } else if (s.extra.dump) {
+    if (s.TrkToFind == s.extra.dumpDirTrack && s.SideToFind == 0) answer.mark = SectorMark::Directory;
+  } else if (s.dmkflag != 0) {
     if (IsDmkDirectoryMark(s.datamarkDmk))
       answer.mark = SectorMark::Directory;
     else if (!IsDmkDataMark(s.datamarkDmk) && !(s.dmkOtherTools.on && s.datamarkDmk == kDmkOtherDataMark))

@@ -17,6 +17,7 @@ struct FileCloser {
 using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 class Jv3Index;  // image/jv3.h
+class ImdImage;  // image/imd.h
 
 inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
 inline constexpr int kIdamTableSize = 31;    // entries 0 to 30
@@ -41,6 +42,19 @@ struct OtherToolsDmk {
   std::vector<int32> undoubled;
   // Names of the rules that changed something on this disk, in rule order.
   std::vector<std::string> changes;
+};
+
+// The containers beyond the three (image/imd.cpp, image/headerless_dump.cpp).
+// Empty, and not looked at, for every JV1, JV3 or DMK image.
+struct ExtraContainers {
+  // An IMD file: its decoded track records, and the data record type of
+  // the sector the last search found (-1: none).
+  std::shared_ptr<const ImdImage> imd;
+  int16 imdRecord = -1;
+  // A headerless dump, and its directory track as the disk's contents name
+  // it (the sectors of side 0 of that track answer with the directory mark).
+  bool dump = false;
+  int16 dumpDirTrack = -1;
 };
 
 struct State {
@@ -124,6 +138,7 @@ struct State {
   std::shared_ptr<const Jv3Index> jv3index;
 
   OtherToolsDmk dmkOtherTools;
+  ExtraContainers extra;
 
   // The image file, open only from OpenFile until loading has read it, and
   // its path, so that no copy is ever saved over it.

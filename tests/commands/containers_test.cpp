@@ -1,0 +1,175 @@
+// IMD files and headerless dumps through the Open and Copy commands: one
+// disk as JV3, as IMD and as a dump lists the same entries, prints the same
+// summary and copies the same bytes; both sides of the guards that let the
+// two readings run; IMD record types on a file's sectors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/imd.h"
+#include "support/command_fixture.h"
+#include "testkit/imd_builder.h"
+
+namespace vorlip::testing {
+namespace {
+
+struct ShapeCase {
+  const char* name;
+  DiskShape shape;
+};
+
+DosDisk TwoFiles(const DiskShape& shape) {
+  DosDisk d(shape);
+  d.Entry(0, 0, {.name = "ALPHA", .ext = "TXT", .records = 3, .extentBytes = Extents({Pair(3, 0, 1)})});
+  d.Entry(1, 5, {.name = "BETA", .ext = "BAS", .records = 8, .extentBytes = Extents({Pair(25, 1, 2)})});
+  d.BootSectorAndIndex();
+  return d;
+}
+
+class SameDisk : public CommandTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(SameDisk, ListsPrintsAndCopiesAlikeAsJv3ImdAndDump) {
+  DosDisk d = TwoFiles(GetParam().shape);
+  struct Seen {
+    std::string type;
+    std::vector<std::string> list, printed;
+    Bytes alpha, beta;
+  };
+  std::vector<Seen> seen;
+  const std::vector<std::pair<std::string, Bytes>> images = {
+      {"JV3", d.Image(Layout::JV3)}, {"IMD", ToImd(ImdFromDisk(d.disk()))}, {"RAW", ToDump(d.disk())}};
+  for (const auto& [type, image] : images) {
+    SCOPED_TRACE(type);
+    w = FakeWindow{};
+    const OpenResult opened = OpenImage(image, "disk-" + type + ".dsk");
+    ASSERT_EQ(opened.outcome, OpenOutcome::Listed) << opened.error;
+    EXPECT_EQ(opened.reading, type == "JV3" ? kStandardReading : type == "IMD" ? kImdReading : kDumpReading);
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(w.clears, 1);
+    const CopyResult alpha = Copy("ALPHA    TXT"), beta = Copy("BETA     BAS");
+    ASSERT_EQ(alpha.outcome, CopyOutcome::Saved) << alpha.error;
+    ASSERT_EQ(beta.outcome, CopyOutcome::Saved) << beta.error;
+    seen.push_back({w.Txtfiletype, ListTexts(s.List1), w.Printed(), ReadFile(alpha.path), ReadFile(beta.path)});
+    std::filesystem::remove(alpha.path);
+    std::filesystem::remove(beta.path);
+  }
+  EXPECT_EQ(seen[0].type, "JV3");
+  EXPECT_EQ(seen[1].type, "IMD");
+  EXPECT_EQ(seen[2].type, "RAW");
+  EXPECT_EQ(seen[0].list, (std::vector<std::string>{"ALPHA    TXT", "BETA     BAS"}));
+  EXPECT_EQ(seen[0].alpha, Patterns(d.TrackStart(3), d.TrackStart(3) + 2));
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    SCOPED_TRACE(seen[k].type);
+    EXPECT_EQ(seen[k].list, seen[0].list);
+    EXPECT_EQ(seen[k].printed, seen[0].printed);
+    EXPECT_EQ(seen[k].alpha, seen[0].alpha);
+    EXPECT_EQ(seen[k].beta, seen[0].beta);
+  }
+}
+
+// Sizes 40 x 2 x 18 and 80 x 1 x 18 are one size, as are 40 x 2 x 10 and
+// 80 x 1 x 10: the directory decides which the dump is.  The directory is on
+// track 20: a dump whose boot sector names track 17 begins as JV1 does, and
+// the standard reading takes it.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SameDisk,
+    ::testing::Values(ShapeCase{"sd_35_1", {.tracks = 35, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20}},
+                      ShapeCase{"sd_40_1", {.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20}},
+                      ShapeCase{"sd_40_2", {.tracks = 40, .sides = 2, .sectorsPerSide = 10, .dirTrack = 20}},
+                      ShapeCase{"sd_80_1", {.tracks = 80, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20}},
+                      ShapeCase{"sd_80_2", {.tracks = 80, .sides = 2, .sectorsPerSide = 10, .dirTrack = 20}},
+                      ShapeCase{"dd_40_2",
+                                {.tracks = 40, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
+                      ShapeCase{"dd_80_1",
+                                {.tracks = 80, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
+                      ShapeCase{"dd_77_2",
+                                {.tracks = 77, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const DiskShape kSingle{.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20};
+
+// A file the dump reading must leave as it was: it gets exactly today's
+// result, the no-header message once.
+TEST_F(CommandTest, DumpReadingEngagesOnlyOnAFittingSizeWithADirectory) {
+  const Bytes dump = ToDump(TwoFiles(kSingle).disk());
+  Bytes longer = dump;
+  longer.push_back(0);
+  Bytes noBoot = dump;
+  noBoot[1] = 0x00;
+  Bytes noIndex = dump;
+  for (int i = 0; i < 256; ++i) noIndex[static_cast<std::size_t>((20 * 10 + 1) * 256 + i)] = 0;
+  Bytes unprintable = dump;
+  unprintable[static_cast<std::size_t>((20 * 10 + 2) * 256 + 6)] = 0x07;
+  const std::vector<std::pair<const char*, Bytes>> cases = {
+      {"one byte longer", longer},
+      {"no boot sector", noBoot},
+      {"no index bytes", noIndex},
+      {"an unprintable name", unprintable},
+  };
+  for (const auto& [what, image] : cases) {
+    w = FakeWindow{};
+    const OpenResult opened = OpenImage(image);
+    EXPECT_EQ(opened.outcome, OpenOutcome::Rejected) << what;
+    EXPECT_EQ(w.messages, std::vector<Message>{messages::NoHeader()}) << what;
+    EXPECT_EQ(s.List1.ListCount(), 0) << what;
+  }
+  w = FakeWindow{};
+  EXPECT_EQ(OpenImage(dump).outcome, OpenOutcome::Listed);
+  EXPECT_EQ(w.Txtfiletype, "RAW");
+}
+
+// A dump the standard reading lists (one that begins as JV1 does) is never
+// read another way.
+TEST_F(CommandTest, DumpThatTheStandardReadingListsStaysItsReading) {
+  DosDisk d = TwoFiles({.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 17});
+  const OpenResult opened = OpenImage(ToDump(d.disk()));
+  EXPECT_EQ(opened.outcome, OpenOutcome::Listed);
+  EXPECT_EQ(w.Txtfiletype, "JV1");
+  EXPECT_EQ(ListTexts(s.List1), (std::vector<std::string>{"ALPHA    TXT", "BETA     BAS"}));
+}
+
+// Record types on a file's sectors: a data error is read (and kept), a
+// sector recorded without data cannot be copied.
+TEST_F(CommandTest, ImdRecordTypesOnAFilesSectors) {
+  DosDisk d = TwoFiles({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true});
+  const int alpha = d.TrackStart(3);
+  ImdOptions errors;
+  errors.dataErrors = {alpha + 1, d.EntrySector(0)};
+  ASSERT_EQ(OpenImage(ToImd(ImdFromDisk(d.disk(), errors))).outcome, OpenOutcome::Listed);
+  CopyResult copied = Copy("ALPHA    TXT");
+  ASSERT_EQ(copied.outcome, CopyOutcome::Saved) << copied.error;
+  EXPECT_EQ(ReadFile(copied.path), Patterns(alpha, alpha + 2));
+  EXPECT_TRUE(ImdRecordDataError(s.extra.imdRecord) || s.extra.imdRecord == 1);
+
+  ImdOptions missing;
+  missing.noData = {alpha + 1};
+  w = FakeWindow{};
+  ASSERT_EQ(OpenImage(ToImd(ImdFromDisk(d.disk(), missing))).outcome, OpenOutcome::Listed);
+  copied = Copy("ALPHA    TXT");
+  EXPECT_EQ(copied.outcome, CopyOutcome::ReadFailed);
+  EXPECT_EQ(w.messages, std::vector<Message>{messages::CopyReadFailed()});
+}
+
+// An IMD file is read as IMD whatever it lists: without deleted data marks
+// it shows its summary and no entries, and no message.  Damage past the
+// first track record ends the analysis with its reason.
+TEST_F(CommandTest, ImdFileIsReadAsImdWhateverItLists) {
+  Disk disk = TwoFiles({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true}).disk();
+  for (RecordedSector& sector : disk.sectors) sector.dirMark = false;
+  const Bytes image = ToImd(ImdFromDisk(disk));
+  EXPECT_EQ(OpenImage(image).outcome, OpenOutcome::Listed);
+  EXPECT_EQ(w.Txtfiletype, "IMD");
+  EXPECT_EQ(s.List1.ListCount(), 0);
+  EXPECT_TRUE(w.messages.empty());
+
+  w = FakeWindow{};
+  const OpenResult cut = OpenImage(Bytes(image.begin(), image.end() - 100));
+  EXPECT_EQ(cut.outcome, OpenOutcome::SilentEnd);
+  EXPECT_NE(cut.error.find("IMD"), std::string::npos) << cut.error;
+  EXPECT_TRUE(w.messages.empty());
+}
+
+}  // namespace
+}  // namespace vorlip::testing
