@@ -28,6 +28,21 @@ Disk StandardDisk(const DiskShape& shape) {
   return disk;
 }
 
+std::uint16_t FieldCrc(bool doubleDensity, const Bytes& bytes) {
+  std::uint16_t crc = 0xFFFF;
+  auto add = [&crc](std::uint8_t byte) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool top = ((crc >> 15) & 1) != ((byte >> bit) & 1);
+      crc = static_cast<std::uint16_t>(crc << 1);
+      if (top) crc ^= 0x1021;
+    }
+  };
+  if (doubleDensity)
+    for (int i = 0; i < 3; ++i) add(0xA1);
+  for (std::uint8_t b : bytes) add(b);
+  return crc;
+}
+
 Bytes ToJv1(const Disk& disk) {
   Bytes out;
   out.reserve(disk.sectors.size() * 256);
@@ -43,7 +58,7 @@ Bytes ToJv3(const Disk& disk) {
     out[3 * i] = static_cast<std::uint8_t>(s.track);
     out[3 * i + 1] = static_cast<std::uint8_t>(s.number);
     out[3 * i + 2] = static_cast<std::uint8_t>((s.doubleDensity ? 0x80 : 0) | (s.dirMark ? 0x20 : 0) |
-                                               (s.side ? 0x10 : 0));
+                                               (s.side ? 0x10 : 0) | (s.jv3CrcErrorFlag ? 0x08 : 0));
   }
   for (std::size_t i = 0; i < n; ++i) {
     const auto& d = disk.sectors[i].data;
@@ -96,12 +111,18 @@ Bytes ToDmk(const Disk& disk, const DmkOptions& o) {
       r[P + 2] = static_cast<std::uint8_t>(s.side);
       r[P + 3] = static_cast<std::uint8_t>(s.number);
       r[P + 4] = 1;
-      r[P + 5] = 0xCC;
-      r[P + 6] = 0xCC;
+      std::uint16_t idCrc = FieldCrc(dd, Bytes(r.begin() + P, r.begin() + P + 5));
+      if (s.badIdCrc) idCrc ^= 0x0101;
+      r[P + 5] = static_cast<std::uint8_t>(idCrc >> 8);
+      r[P + 6] = static_cast<std::uint8_t>(idCrc & 0xFF);
       for (int g = P + 7; g < P + damIndex + o.lateDataMark; ++g) r[g] = dd ? 0x00 : 0xFF;
       int dam = P + damIndex + o.lateDataMark;
       r[dam] = s.dirMark ? 0xFA : 0xFB;
       for (int i = 0; i < 256; ++i) r[dam + 1 + i] = s.data[i];
+      std::uint16_t dataCrc = FieldCrc(dd, Bytes(r.begin() + dam, r.begin() + dam + 257));
+      if (s.badDataCrc) dataCrc ^= 0x0101;
+      r[dam + 257] = static_cast<std::uint8_t>(dataCrc >> 8);
+      r[dam + 258] = static_cast<std::uint8_t>(dataCrc & 0xFF);
     }
     out.insert(out.end(), r.begin(), r.end());
   }

@@ -18,7 +18,17 @@ struct RecordedSector {
   bool dirMark = false;    // JV3 flag 0x20; DMK data mark 0xFA
   bool doubleDensity = true;
   Bytes data = Bytes(256, 0);
+  // Damage planted on purpose: DMK CRCs that disagree with their bytes, the
+  // JV3 CRC-error flag (0x08).
+  bool badIdCrc = false;
+  bool badDataCrc = false;
+  bool jv3CrcErrorFlag = false;
 };
+
+// CRC-16 (polynomial 0x1021, start 0xFFFF) of an address mark's field as a
+// disk controller writes it: the three 0xA1 sync bytes on double density,
+// then `bytes` (the mark first).  Bit by bit, as the controller does it.
+std::uint16_t FieldCrc(bool doubleDensity, const Bytes& bytes);
 
 struct Disk {
   std::vector<RecordedSector> sectors;  // in storage order
@@ -57,7 +67,7 @@ struct DmkOptions {
 
 // DMK: 16-byte header, then one record per track and side in storage order
 // (track 0 side 0, track 0 side 1, ...).  Pointer tables, ID fields and data
-// marks at the distances the density gives.
+// marks at the distances the density gives, each field followed by its CRC.
 Bytes ToDmk(const Disk& disk, const DmkOptions& options = {});
 
 // A 32-byte directory entry.

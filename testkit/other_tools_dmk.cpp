@@ -1,5 +1,6 @@
 #include "testkit/other_tools_dmk.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -17,13 +18,20 @@ void PutSector(Bytes& r, int P, const RecordedSector& s, int trackByte, int step
   auto put = [&](int unit, int value) {
     for (int k = 0; k < step; ++k) r[static_cast<std::size_t>(P + step * unit + k)] = static_cast<std::uint8_t>(value);
   };
-  const int id[7] = {0xFE, trackByte, s.side, s.number, 1, 0xCC, 0xCC};
-  for (int u = 0; u < 7; ++u) put(u, id[u]);
+  const Bytes id = {0xFE, static_cast<std::uint8_t>(trackByte), static_cast<std::uint8_t>(s.side),
+                    static_cast<std::uint8_t>(s.number), 1};
+  const std::uint16_t idCrc = static_cast<std::uint16_t>(FieldCrc(dd, id) ^ (s.badIdCrc ? 0x0101 : 0));
+  for (int u = 0; u < 5; ++u) put(u, id[static_cast<std::size_t>(u)]);
+  put(5, idCrc >> 8);
+  put(6, idCrc & 0xFF);
   for (int u = 7; u < distance; ++u) put(u, dd ? (u >= distance - 3 ? 0xA1 : 0x4E) : 0xFF);
-  put(distance, s.dirMark ? 0xFA : 0xFB);
-  for (int i = 0; i < 256; ++i) put(distance + 1 + i, s.data[static_cast<std::size_t>(i)]);
-  put(distance + 257, 0xCC);
-  put(distance + 258, 0xCC);
+  Bytes field(257);
+  field[0] = static_cast<std::uint8_t>(s.dirMark ? 0xFA : 0xFB);
+  std::copy(s.data.begin(), s.data.begin() + 256, field.begin() + 1);
+  const std::uint16_t dataCrc = static_cast<std::uint16_t>(FieldCrc(dd, field) ^ (s.badDataCrc ? 0x0101 : 0));
+  for (int u = 0; u < 257; ++u) put(distance + u, field[static_cast<std::size_t>(u)]);
+  put(distance + 257, dataCrc >> 8);
+  put(distance + 258, dataCrc & 0xFF);
 }
 
 Bytes Record(const std::vector<const RecordedSector*>& sectors, const OtherToolsDmkOptions& o) {

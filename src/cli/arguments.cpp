@@ -7,11 +7,13 @@ namespace vorlip::cli {
 
 namespace {
 
-constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] IMAGE";
+constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE";
 constexpr const char* kCopyUsage =
-    "vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)";
+    "vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] [--all-entries] "
+    "[--strict] IMAGE (--all | ENTRY...)";
 constexpr const char* kExtractUsage =
-    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...";
+    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+    "[--all-entries] [--strict] IMAGE...";
 constexpr const char* kViewUsage = "vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY";
 
 constexpr const char* kViewHelp =
@@ -29,12 +31,19 @@ constexpr const char* kViewHelp =
 
 constexpr const char* kDirHelp =
     "  dir        print the container type, the disk summary line, Newdos/80\n"
-    "             when the disk carries it, and one row per directory entry:\n"
-    "             index, NAME/EXT, directory sector, slot, record count, size\n"
-    "             in bytes, attributes (S system, I invisible, protection 0-7)\n"
-    "  --json     print the same as one JSON object\n"
+    "             when the disk carries it, and one row per file: index,\n"
+    "             NAME/EXT, directory sector, slot, record count, size in\n"
+    "             bytes, attributes (S system, I invisible, protection 0-7,\n"
+    "             ! when it holds damaged sectors: a CRC that disagrees, the\n"
+    "             error flag, missing); the other listed records are counted\n"
+    "  --json     print the same as one JSON object, with every listed record\n"
+    "             (\"entry\": file, extension, free or implausible) and every\n"
+    "             damaged sector of the disk\n"
     "  --verbose  also say which reading listed the disk and which of its\n"
-    "             rules changed something (on standard error, or in the JSON)\n";
+    "             rules changed something (on standard error, or in the JSON)\n"
+    "  --all-entries\n"
+    "             rows of every listed record, not only of the files\n"
+    "  --strict   exit status 1 when a sector of the disk is damaged\n";
 
 constexpr const char* kCopyHelp =
     "  copy       copy entries out of the image into files named after them,\n"
@@ -68,7 +77,12 @@ constexpr const char* kCopyOptionsHelp =
     "             failed and why) as one JSON object per image and line\n"
     "  --no-output-limit\n"
     "             go on after the copies of one image have written more than\n"
-    "             64 times the image's size (where entries share their data)\n";
+    "             64 times the image's size (where entries share their data)\n"
+    "  --all-entries\n"
+    "             also the listed records that are not files (extension\n"
+    "             records, records not in use, implausible ones)\n"
+    "  --strict   exit status 1 when a file holds damaged sectors (they are\n"
+    "             copied as read all the same)\n";
 
 constexpr const char* kCommonHelp =
     "  -h, --help show this help; vorlip-cli help COMMAND shows one\n"
@@ -169,6 +183,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.text = true;
     } else if (copies && arg == "--trim") {
       a.trim = true;
+    } else if (!isView && arg == "--all-entries") {
+      a.allEntries = true;
+    } else if (!isView && arg == "--strict") {
+      a.strict = true;
     } else if (isDir && arg == "--verbose") {
       a.verbose = true;
     } else if (copies && arg == "--force") {

@@ -21,6 +21,8 @@ struct Arguments {
   bool text = false;  // copy, extract: programs as their listing, text as text
   bool trim = false;  // copy, extract: modules and programs cut at their own end
   ViewForm viewAs = ViewForm::Auto;  // view --as
+  bool allEntries = false;  // also the listed records that are not files
+  bool strict = false;      // damaged sectors make the exit status 1
   std::string outputFolder = ".";
   std::vector<std::string> operands;  // dir, copy, view: IMAGE, then the ENTRY operands; extract: the IMAGEs
 };

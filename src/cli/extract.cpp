@@ -27,6 +27,7 @@
 #include "commands/name_claims.h"
 #include "cli/print.h"
 #include "cli/text.h"
+#include "cli/trust_output.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
 #include "state/file_path.h"
@@ -170,6 +171,9 @@ std::string ImageLine(const ImageReport& r) {
   line += ", wrote " + std::to_string(r.Count(FileResult::Written)) + ", skipped " +
           std::to_string(r.Count(FileResult::Skipped)) + ", failed " + std::to_string(r.Count(FileResult::Failed));
   if (!r.folder.empty()) line += ", into " + PrintableFromUtf8(r.folder);
+  if (const int hurt = r.WrittenDamaged(); hurt > 0)
+    line += "; " + std::to_string(hurt) + (hurt == 1 ? " file" : " files") + " written with damaged sectors";
+  if (const std::string passed = PassedOverLine(r.passedOver, "copies"); !passed.empty()) line += "; " + passed;
   return line;
 }
 
@@ -182,7 +186,7 @@ struct Job {
   std::vector<std::string> problems;  // for standard error, without --json
   std::string printed;                // its line, or its JSON object
   bool fully = false, partly = false, folderFailed = false;
-  int written = 0, skipped = 0, failed = 0;
+  int written = 0, skipped = 0, failed = 0, hurt = 0;
 };
 
 // The image's folder, made now when it is not there; false when what has
@@ -222,6 +226,7 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
         report.folder = job.folder;
         std::vector<int> all(static_cast<std::size_t>(report.listed));
         for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
+        all = FilesAmong(s, all, a.allEntries, report.passedOver);
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
         report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
           if (f.result != FileResult::Written && !a.json) job.problems.push_back(NotWrittenLine(f));
@@ -241,6 +246,7 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
   job.written = report.Count(FileResult::Written);
   job.skipped = report.Count(FileResult::Skipped);
   job.failed = report.Count(FileResult::Failed);
+  job.hurt = report.WrittenDamaged();
 }
 
 // As many threads as the machine runs at once, at most 8 and at most one
@@ -312,7 +318,7 @@ int Extract(const Arguments& a) {
   }
 
   Progress progress(inputs.size());
-  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0, folderFailures = 0;
+  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0, folderFailures = 0, hurt = 0;
   for (std::size_t n = 0; n < jobs.size(); ++n) {
     progress.Show(n + 1, inputs[n].path);
     {
@@ -332,6 +338,7 @@ int Extract(const Arguments& a) {
     written += job.written;
     skipped += job.skipped;
     failed += job.failed;
+    hurt += job.hurt;
     folderFailures += job.folderFailed ? 1 : 0;
     // Done with: the memory goes back for the images still to come.
     std::string().swap(job.printed);
@@ -351,6 +358,7 @@ int Extract(const Arguments& a) {
         std::to_string(written) + (written == 1 ? " file written, " : " files written, ") + std::to_string(skipped) +
         " skipped, " + std::to_string(failed) + " failed\n");
   }
+  if (a.strict && hurt > 0) return 1;
   return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 && folderFailures == 0 ? 0 : 1;
 }
 

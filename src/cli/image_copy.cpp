@@ -66,6 +66,13 @@ int ImageReport::Count(FileResult r) const {
   return n;
 }
 
+int ImageReport::WrittenDamaged() const {
+  int n = 0;
+  for (const FileReport& f : files)
+    if (f.result == FileResult::Written && f.copy.damaged > 0) ++n;
+  return n;
+}
+
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
                                     WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
@@ -135,6 +142,9 @@ std::string WroteLine(const FileReport& f) {
     line += "; renamed: " + PrintableFromUtf8(f.copy.keptPath) + " is a file this run wrote";
   else if (!f.renamedFrom.empty())
     line += "; renamed: an earlier entry is saved as " + PrintableFromUtf8(f.renamedFrom);
+  if (f.copy.damaged > 0)
+    line += "; written with " + std::to_string(f.copy.damaged) +
+            (f.copy.damaged == 1 ? " damaged sector" : " damaged sectors");
   if (f.copy.size && f.copy.gathered < *f.copy.size) {
     line += "; the entry gives " + std::to_string(*f.copy.size) + " bytes, its sectors hold only " +
             std::to_string(f.copy.gathered);
@@ -175,6 +185,7 @@ std::string ImageJson(const ImageReport& r) {
   }
   out += "]";
   AppendNumber(out, "listed", r.listed);
+  AppendNumber(out, "passed_over", r.passedOver);
   AppendNumber(out, "written", r.Count(FileResult::Written));
   AppendNumber(out, "skipped", r.Count(FileResult::Skipped));
   AppendNumber(out, "failed", r.Count(FileResult::Failed));
@@ -192,6 +203,7 @@ std::string ImageJson(const ImageReport& r) {
     AppendNumber(out, "bytes", f.result == FileResult::Written ? f.copy.bytes : 0);
     out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
     AppendNumber(out, "gathered", f.copy.gathered);
+    AppendNumber(out, "damaged", f.copy.damaged);
     AppendText(out, "renamed_from", f.renamedFrom);
     out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
     AppendText(out, "reason", f.reason);

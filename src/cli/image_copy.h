@@ -42,6 +42,7 @@ struct ImageReport {
   std::string reason;  // not listed, or listed in part: why, in plain words
   std::vector<Message> messages;
   int listed = 0;
+  int passedOver = 0;  // listed records that are not files, not copied
   std::vector<FileReport> files;
 
   bool ListedFully() const { return open.outcome == OpenOutcome::Listed; }
@@ -52,6 +53,8 @@ struct ImageReport {
            (open.outcome == OpenOutcome::SilentEnd && listed > 0);
   }
   int Count(FileResult r) const;
+  // Files written that hold damaged sectors (copied as read).
+  int WrittenDamaged() const;
 };
 
 // Copies the entries at the list indexes `chosen` in that order, calling

@@ -3,6 +3,7 @@
 #include "cli/entry_bytes.h"
 #include "cli/print.h"
 #include "cli/text.h"
+#include "cli/trust_output.h"
 #include "dos/dos.h"
 
 namespace vorlip::cli {
@@ -33,7 +34,7 @@ void AppendLatin1Json(std::string& out, const std::string& latin1) {
 
 }  // namespace
 
-std::vector<Row> Rows(State& s) {
+std::vector<Row> Rows(State& s, const SoundnessMap* known) {
   std::vector<Row> rows;
   const int n = s.List1.ListCount();
   rows.reserve(static_cast<std::size_t>(n));
@@ -46,7 +47,10 @@ std::vector<Row> Rows(State& s) {
     rows.push_back(std::move(r));
   }
   // Looked up after the lists are read: the lookup moves the locator fields.
-  for (Row& r : rows) r.facts = ListedEntryFacts(s, r.sector, r.slot);
+  for (Row& r : rows) {
+    r.facts = ListedEntryFacts(s, r.sector, r.slot);
+    r.check = CheckListedEntry(s, r.sector, r.slot, known);
+  }
   for (Row& r : rows) r.kind = EntryKind(s, r.index);
   return rows;
 }
@@ -55,29 +59,39 @@ std::string AttributeText(const EntryFacts& f) {
   return std::string(f.system ? "S" : "-") + (f.invisible ? "I" : "-") + std::to_string(f.protection);
 }
 
-void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows) {
+void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std::vector<DamagedSector>& damaged,
+                bool allEntries) {
   std::string out;
   if (!w.FileType().empty()) out += PrintableFromLatin1(w.FileType()) + "\n";
   if (w.Summary()) out += PrintableFromLatin1(*w.Summary()) + "\n";
   if (w.Newdos80()) out += "Newdos/80\n";
-  if (!rows.empty()) {
+  int passedOver = 0, hurt = 0;
+  for (const Row& r : rows) {
+    if (r.check.kind != EntryClass::File) ++passedOver;
+    if (r.check.kind == EntryClass::File && r.check.damaged > 0) ++hurt;
+  }
+  if (allEntries) passedOver = 0;
+  if (rows.size() > static_cast<std::size_t>(passedOver)) {
     out += "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n";
     for (const Row& r : rows) {
+      if (!allEntries && r.check.kind != EntryClass::File) continue;
       out += Pad(std::to_string(r.index), 5, true) + "  ";
       out += Pad(PrintableFromLatin1(ShownName(r.text)), 12, false) + "  ";
       out += Pad(std::to_string(r.sector), 6, true) + "  ";
       out += Pad(std::to_string(r.slot), 4, true) + "  ";
       out += Pad(r.facts ? std::to_string(r.facts->records) : "?", 7, true) + "  ";
       out += Pad(r.facts ? std::to_string(r.facts->size) : "?", 8, true) + "  ";
-      out += Pad(r.facts ? AttributeText(*r.facts) : "?", 4, false) + "  ";
+      out += Pad((r.facts ? AttributeText(*r.facts) : "?") + (r.check.damaged > 0 ? "!" : ""), 4, false) + "  ";
       out += std::string(r.kind ? KindName(*r.kind) : "?") + "\n";
     }
   }
+  if (passedOver > 0) out += PassedOverLine(passedOver, "shows") + "\n";
+  if (!damaged.empty() || hurt > 0) out += DamagedLine(hurt, damaged.size()) + "\n";
   Out(out);
 }
 
 void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
-               bool verbose) {
+               const std::vector<DamagedSector>& damaged, bool verbose) {
   const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
   std::string out = "{\"type\": ";
   if (w.FileType().empty())
@@ -110,9 +124,12 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
     } else {
       out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null";
     }
-    out += row.kind ? std::string(", \"kind\": \"") + KindName(*row.kind) + "\"}" : ", \"kind\": null}";
+    out += row.kind ? std::string(", \"kind\": \"") + KindName(*row.kind) + "\"" : ", \"kind\": null";
+    out += ", \"entry\": \"";
+    out += EntryClassName(row.check.kind);
+    out += "\", \"damaged\": " + std::to_string(row.check.damaged) + "}";
   }
-  out += "]";
+  out += "], \"damaged\": " + DamagedJson(damaged);
   out += ", \"reading\": ";
   AppendJsonString(out, r.reading);
   if (verbose) {

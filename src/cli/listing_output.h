@@ -9,6 +9,8 @@
 #include "cli/console_window.h"
 #include "commands/commands.h"
 #include "content/content.h"
+#include "dos/entry_class.h"
+#include "image/image.h"
 #include "state/state.h"
 
 namespace vorlip::cli {
@@ -21,17 +23,22 @@ struct Row {
   std::int32_t slot = 0;
   std::optional<EntryFacts> facts;  // empty when the entry cannot be read
   std::optional<FileKind> kind;     // what the file holds; empty when its data cannot be read
+  EntryCheck check;                 // what the record is, and its damaged sectors
 };
 
 // The outcome as the JSON reports name it.
 const char* OutcomeName(OpenOutcome o);
 
 // The rows of the current listing, what the entries say of their files
-// and what the files hold included.
-std::vector<Row> Rows(State& s);
+// and what the files hold included.  The damaged sectors of each entry are
+// taken from `known` where it holds them.
+std::vector<Row> Rows(State& s, const SoundnessMap* known = nullptr);
 
-// The type, the summary line, Newdos/80 and a table of the rows.
-void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows);
+// The type, the summary line, Newdos/80 and a table of the rows of files
+// (of every row with `allEntries`), then how many other records were passed
+// over and, when the disk has damaged sectors, how many files hold them.
+void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std::vector<DamagedSector>& damaged,
+                bool allEntries);
 
 // The attributes as a row shows them: S (system) or -, I (invisible) or -,
 // the protection level.
@@ -41,7 +48,9 @@ std::string AttributeText(const EntryFacts& f);
 // "entry_size" names the directory layout read (32 or 48), null when no
 // directory was listed.
 // `verbose`: also the rules of the reading that changed something.
+// Every row says what its record is ("entry") and how many damaged sectors
+// it holds; "damaged" lists the damaged sectors of the whole disk.
 void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
-               bool verbose = false);
+               const std::vector<DamagedSector>& damaged, bool verbose = false);
 
 }  // namespace vorlip::cli

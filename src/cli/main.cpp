@@ -27,6 +27,7 @@
 #include "cli/print.h"
 #include "cli/platform.h"
 #include "cli/text.h"
+#include "cli/trust_output.h"
 #include "cli/view.h"
 #include "commands/commands.h"
 #include "dos/dos.h"
@@ -63,13 +64,19 @@ int Dir(const Arguments& a) {
   ConsoleWindow w(image, ".", false);
   State s;
   OpenResult r = OpenCommand(s, w);
-  std::vector<Row> rows = Rows(s);
+  // The damaged sectors of a disk that was listed (a geometry was read),
+  // each sector's CRCs worked out once.
+  SoundnessMap soundness;
+  const std::vector<DamagedSector> damaged =
+      WasListed(r) ? DamagedSectors(s, &soundness) : std::vector<DamagedSector>{};
+  std::vector<Row> rows = Rows(s, &soundness);
   if (a.json)
-    PrintJson(s, w, rows, r, a.verbose);
+    PrintJson(s, w, rows, r, damaged, a.verbose);
   else
-    PrintPlain(w, rows);
+    PrintPlain(w, rows, damaged, a.allEntries);
   if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
   ReportOpen(s, image, r, w);
+  if (a.strict && !damaged.empty()) return 1;
   // Listed fully or in part, also when a run-time failure cut the listing
   // short: what it lists, copy copies.
   return WasListed(r) || s.List1.ListCount() > 0 ? 0 : 1;
@@ -95,6 +102,7 @@ int Copy(const Arguments& a) {
   std::optional<std::vector<int>> chosen;
   // The window copies what it listed, also when the listing ended early.
   if (report.Listed()) chosen = SelectEntries(s, a);
+  if (chosen && a.all) *chosen = FilesAmong(s, *chosen, a.allEntries, report.passedOver);
   if (chosen) {
     report.folder = a.outputFolder;
     WrittenFiles runFiles;
@@ -106,10 +114,13 @@ int Copy(const Arguments& a) {
         Err(NotWrittenLine(f));
     }, {a.text, a.trim});
     if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) Err(stopped);
+    if (const std::string passed = PassedOverLine(report.passedOver, "copies"); !passed.empty() && !a.json)
+      Out(passed + "\n");
   }
   report.messages = w.Messages();
   if (a.json) Out(ImageJson(report) + "\n");
   if (!chosen) return 1;
+  if (a.strict && report.WrittenDamaged() > 0) return 1;
   return report.Count(FileResult::Written) == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 

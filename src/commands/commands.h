@@ -61,6 +61,7 @@ struct CopyResult {
   std::string path;  // the file written or declined
   long long bytes = 0;     // the bytes written (or that would have been)
   long long gathered = 0;  // the bytes the extraction gathered, whole sectors
+  int damaged = 0;         // sectors gathered (as read) that are not sound
   std::optional<long long> size;  // the entry's exact size, when measured
   std::string keptPath;  // a file of the same run that had the name first and kept it, if any
   bool reshaped = false;    // CopyOptions::reshape was asked what to write

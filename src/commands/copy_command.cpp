@@ -34,6 +34,7 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     }
 
     result.gathered = static_cast<long long>(s.fpb);
+    result.damaged = s.unsoundcopied;
     if (options) {
       // Read once the extraction is over: the lookup moves the locator fields.
       const int32 sector = s.List1.ItemData(s.List1.ListIndex), slot = s.List2.ItemData(s.List1.ListIndex);

@@ -19,9 +19,14 @@ namespace {
 constexpr int kEnd = 0xFF;
 constexpr int kLink = 0xFE;
 
-void LocateLogical(State& s, Window& w, int16 L) {
+// Locates logical sector L; a sector that cannot be read is a run-time
+// failure.
+void LocateLogical(State& s, Window* w, int16 L) {
   SplitLogicalSector(s, L);
-  FindSector(s, w);
+  if (w)
+    FindSector(s, *w);
+  else
+    FindSectorQuietly(s);
   const SectorAnswer answer = SearchAnswer(s);
   if (!answer.found) Fail(FailureKind::SectorMissing, "sector " + std::to_string(L) + " is not on the disk image", L);
   // A sector without a data mark has no data where fpa points.
@@ -74,18 +79,18 @@ class ExtentList {
   int slots_ = 0;
 };
 
-}  // namespace
-
-void CopyFileData(State& s, Window& w, int sectorLimit) {
-  if (s.dir48flag == 1) return CopyLayout48File(s, w, sectorLimit);
-  s.fpb = 0;
-  s.dirsec = Checked16(WholeNumber(s.secnum));
-
+// The extraction's walk: the entry in `slot` of directory sector `dirsec`,
+// its extents, then each sector of the file up to the record count,
+// located (or with `locate` false only named in the search fields) and
+// `visit`ed; only the first `sectorLimit` when that is not negative.  `named` is called
+// with the entry's position once it is found.
+template <class Named, class Visit>
+void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int sectorLimit, Named named, Visit visit) {
+  s.dirsec = dirsec;
   LocateLogical(s, w, s.dirsec);
-  s.fpa += static_cast<double>(kEntrySize) * s.List2.ItemData(s.List1.ListIndex);
+  s.fpa += static_cast<double>(kEntrySize) * static_cast<double>(slot);
   const double entry = s.fpa;
-
-  s.Copyfilename = StoredFileName(s.diskbuf, entry);
+  named(entry);
 
   const int records = StoredRecordCount(s.diskbuf, entry);
   if (records > INT16_MAX) Fail(FailureKind::CountBeyond32767, "record count beyond 32767", records);
@@ -105,18 +110,39 @@ void CopyFileData(State& s, Window& w, int sectorLimit) {
     for (int sector = first; sector <= last; ++sector) {
       if (sector < 0 || sector >= s.sectorcount)
         Fail(FailureKind::SectorBeyondDisk, "sector " + std::to_string(sector) + " lies beyond the image's last sector", sector);
-      LocateLogical(s, w, static_cast<int16>(sector));
-      const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
-      std::uint8_t* to = s.filebuf.range(s.fpb, 256);
-      std::copy(from, from + 256, to);
-      s.fpa += 256;
-      s.fpb += 256;
-      if (++copied == records || copied == sectorLimit) {
-        s.Filename = s.Copyfilename;
-        return;
-      }
+      if (locate)
+        LocateLogical(s, w, static_cast<int16>(sector));
+      else
+        SplitLogicalSector(s, static_cast<int16>(sector));
+      visit();
+      if (++copied == records || copied == sectorLimit) return;
     }
   }
+}
+
+}  // namespace
+
+void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void()>& visit) {
+  if (s.dir48flag == 1) return VisitLayout48Sectors(s, sector, slot, visit);
+  WalkEntry(s, nullptr, sector, slot, false, -1, [](double) {}, visit);
+}
+
+void CopyFileData(State& s, Window& w, int sectorLimit) {
+  s.unsoundcopied = 0;
+  if (s.dir48flag == 1) return CopyLayout48File(s, w, sectorLimit);
+  s.fpb = 0;
+  const int16 dirsec = Checked16(WholeNumber(s.secnum));
+  WalkEntry(
+      s, &w, dirsec, s.List2.ItemData(s.List1.ListIndex), true, sectorLimit,
+      [&s](double entry) { s.Copyfilename = StoredFileName(s.diskbuf, entry); },
+      [&s]() {
+        if (SearchSoundness(s) != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
+        const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
+        std::uint8_t* to = s.filebuf.range(s.fpb, 256);
+        std::copy(from, from + 256, to);
+        s.fpa += 256;
+        s.fpb += 256;
+      });
   s.Filename = s.Copyfilename;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The DOS file system on the image: directory location and variant, the
 // summary and listing, file extraction.
+#include <functional>
 #include <string>
 
 #include "dos/entry.h"
@@ -31,7 +32,16 @@ bool ShowDirectory(State& s, Window& w);
 
 // Gathers the selected entry's file into filebuf[0 .. fpb-1], or only its
 // first `sectorLimit` sectors when that is not negative.  A sector the
-// locator cannot find is a run-time failure.
+// locator cannot find is a run-time failure.  Sets unsoundcopied.
 void CopyFileData(State& s, Window& w, int sectorLimit = -1);
+
+// The sectors the extraction of the entry in slot `slot` of directory
+// sector `sector` gathers, in its order: each is named in the search
+// fields (TrkToFind, SideToFind, SecToFind; FindSectorQuietly then finds
+// it) and `visit`ed; nothing is located or copied.  Raises RunTimeFailure
+// where the extraction would on the entry itself (it cannot be read, its
+// extents leave the disk, a count beyond 32767).  Without any message box.
+// Moves spg, extents, dirsec and the locator fields as the extraction does.
+void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void()>& visit);
 
 }  // namespace vorlip

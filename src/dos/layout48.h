@@ -11,10 +11,12 @@
 // go the ordinary way, exactly as before.  All sectors are found through the
 // sector locator by the numbers recorded in their IDs.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dos/entry.h"
+#include "image/image.h"
 #include "state/state.h"
 #include "state/window.h"
 
@@ -89,5 +91,8 @@ bool ListLayout48(State& s, Window& w);
 // Gathers the selected entry's file into filebuf[0 .. fpb-1], whole sectors
 // (only the first `sectorLimit` when that is not negative).
 void CopyLayout48File(State& s, Window& w, int sectorLimit = -1);
+
+// VisitEntrySectors (dos.h) on this layout.
+void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void()>& visit);
 
 }  // namespace vorlip

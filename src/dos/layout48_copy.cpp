@@ -11,13 +11,13 @@
 
 namespace vorlip {
 
-void CopyLayout48File(State& s, Window& w, int sectorLimit) {
-  s.fpb = 0;
-  s.dirsec = Checked16(WholeNumber(s.secnum));
-  const wide slot = s.List2.ItemData(s.List1.ListIndex);
-  const Layout48Entry entry = ReadLayout48Entry(s, &w, s.dirsec, slot);
-  s.Copyfilename = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
+namespace {
 
+// The extents of `entry` in order, each sector located (or with `locate`
+// false only named in the search fields) and `visit`ed, until the file's
+// whole sectors (or the first `sectorLimit`) are met.
+template <class Visit>
+void WalkLayout48Entry(State& s, Window* w, const Layout48Entry& entry, bool locate, int sectorLimit, Visit visit) {
   const int wanted = sectorLimit < 0 ? entry.WholeSectors() : std::min(sectorLimit, entry.WholeSectors());
   int copied = 0;
   for (const Layout48Extent& extent : entry.extents) {
@@ -29,15 +29,41 @@ void CopyLayout48File(State& s, Window& w, int sectorLimit) {
       if (track >= s.tracks)
         Fail(FailureKind::ExtentBeyondDisk,
              "an extent runs on to track " + std::to_string(track) + ", beyond the disk's last track", track);
-      LocateLayout48Sector(s, &w, static_cast<int>(track),
-                           s.dir48first + static_cast<int>(p % kLayout48SectorsPerTrack));
-      const std::uint8_t* from = s.diskbuf.range(s.fpa, kSectorSize);
-      std::copy(from, from + kSectorSize, s.filebuf.range(s.fpb, kSectorSize));
-      s.fpa += kSectorSize;
-      s.fpb += kSectorSize;
+      const int number = s.dir48first + static_cast<int>(p % kLayout48SectorsPerTrack);
+      if (locate) {
+        LocateLayout48Sector(s, w, static_cast<int>(track), number);
+      } else {
+        s.TrkToFind = Checked16(track);
+        s.SideToFind = 0;
+        s.SecToFind = Checked16(number);
+      }
+      visit();
       ++copied;
     }
   }
+}
+
+}  // namespace
+
+void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void()>& visit) {
+  s.dirsec = Checked16(sector);
+  const Layout48Entry entry = ReadLayout48Entry(s, nullptr, s.dirsec, slot);
+  WalkLayout48Entry(s, nullptr, entry, false, -1, visit);
+}
+
+void CopyLayout48File(State& s, Window& w, int sectorLimit) {
+  s.fpb = 0;
+  s.dirsec = Checked16(WholeNumber(s.secnum));
+  const wide slot = s.List2.ItemData(s.List1.ListIndex);
+  const Layout48Entry entry = ReadLayout48Entry(s, &w, s.dirsec, slot);
+  s.Copyfilename = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
+  WalkLayout48Entry(s, &w, entry, true, sectorLimit, [&s]() {
+    if (SearchSoundness(s) != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
+    const std::uint8_t* from = s.diskbuf.range(s.fpa, kSectorSize);
+    std::copy(from, from + kSectorSize, s.filebuf.range(s.fpb, kSectorSize));
+    s.fpa += kSectorSize;
+    s.fpb += kSectorSize;
+  });
   s.Filename = s.Copyfilename;
 }
 

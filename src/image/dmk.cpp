@@ -130,6 +130,8 @@ void FindDmk(State& s) {
     idam = record + offsets[i];
     if (s.diskbuf.at(idam + 3) == s.SecToFind) {
       found = true;
+      s.foundSector.idMark = idam;
+      s.foundSector.doubleDensity = (s.diskbuf.at(record + 2 * i + 1) & 0x80) != 0;
       break;
     }
   }

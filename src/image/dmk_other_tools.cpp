@@ -276,6 +276,9 @@ void FindDmkOtherTools(State& s) {
            (DoubledDataInside(s, field) ? " lies outside the tracks read" : " runs past the end of the image"));
     s.datamarkDmk = static_cast<int16>(field.byte);
     s.fpa = static_cast<double>(field.data);
+    s.foundSector.idMark = id.mark;
+    s.foundSector.doubleDensity = id.doubleDensity;
+    s.foundSector.doubled = id.doubled;
     return;
   }
   s.errflg = 1;

@@ -19,6 +19,7 @@ inline constexpr int kJv3FreeEntry = 0xFF;
 inline constexpr int kJv3DoubleDensity = 0x80;  // flag bits
 inline constexpr int kJv3DirectoryMark = 0x20;
 inline constexpr int kJv3SideOne = 0x10;
+inline constexpr int kJv3CrcError = 0x08;
 
 // DMK: the header, and the two track-record lengths the reader accepts.
 inline constexpr wide kDmkHeaderSize = 16;
@@ -31,6 +32,10 @@ inline constexpr int kDmkRealDiskSignature[4] = {0x78, 0x56, 0x34, 0x12};
 inline constexpr int kDmkDataMark = 0xFB;
 inline constexpr int kDmkDirectoryMark = 0xFA;
 inline constexpr int kDmkDeletedMark = 0xF8;
+// The ID address mark, and the three sync bytes before every address mark
+// of a double-density sector, which its CRCs include.
+inline constexpr int kDmkIdMark = 0xFE;
+inline constexpr int kDmkSyncByte = 0xA1;
 // The fourth data mark, ordinary data to the reading of other tools' files.
 inline constexpr int kDmkOtherDataMark = 0xF9;
 

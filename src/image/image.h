@@ -1,8 +1,11 @@
 #pragma once
 // Disk image access: loading, identification, geometry scans, sector locator.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 #include "state/window.h"
@@ -61,10 +64,60 @@ enum class SectorMark {
   None,       // DMK: no data address mark where the sector's data should begin;
               // IMD: a sector recorded without data
 };
+// Whether the bytes of the sector found can be trusted.  The bytes are
+// handed out as they are whatever the answer; nothing is ever repaired.
+enum class Soundness {
+  Sound,
+  Crc,      // DMK: the CRC after the sector's ID or after its data disagrees with its bytes
+  Flagged,  // JV3: the header entry carries the CRC-error flag; IMD: a data record with an error
+  Missing,  // not on the image, no data mark, or its bytes run past the image's end
+};
+// "crc", "flagged", "missing" ("sound" for a sound sector).
+const char* SoundnessName(Soundness v);
+
 struct SectorAnswer {
   bool found = false;  // the sector is on the image (errflg is not 1)
   SectorMark mark = SectorMark::Ordinary;
 };
 SectorAnswer SearchAnswer(const State& s);
+
+// The soundness of the sector the last search found, beside its answer
+// (sector_soundness.cpp): a DMK sector's CRCs are worked out, so it is
+// asked only where it is wanted.  Reads only inside diskbuf, never fails.
+Soundness SearchSoundness(const State& s);
+
+// CRC-16 with polynomial 0x1021, no reflection and no final XOR, continued
+// from `crc` over `count` bytes every `step`-th byte from `bytes`.
+std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* bytes, long long count, int step = 1);
+
+// A sector of the geometry that is not sound, by the numbers the locator
+// searched for.
+struct DamagedSector {
+  int track = 0;
+  int side = 0;
+  int sector = 0;  // as recorded (the number searched for)
+  Soundness why = Soundness::Missing;
+  bool operator==(const DamagedSector&) const = default;
+};
+
+// The soundness of sectors by the numbers the locator searched for (the
+// same numbers always find the same sector), so that a sector's CRCs are
+// worked out once however often it is met.
+class SoundnessMap {
+ public:
+  void Put(int track, int side, int sector, Soundness v);
+  // Empty for a sector not put.
+  std::optional<Soundness> Find(int track, int side, int sector) const;
+
+ private:
+  static long long Key(int track, int side, int sector);
+  std::vector<std::uint8_t> known_;  // 0: not put, else 1 + the value
+};
+
+// Every logical sector of the geometry (0 to sectorcount - 1) that is not
+// sound, in logical order, found through the locator without any message;
+// each one's soundness goes into `all` when given.  It moves the locator
+// fields.
+std::vector<DamagedSector> DamagedSectors(State& s, SoundnessMap* all = nullptr);
 
 }  // namespace vorlip

@@ -117,6 +117,7 @@ void FindJv3ByWalk(State& s, Window* w) {
       return;
     }
     if (match) {
+      s.foundSector.jv3Flags = flags;
       s.fpa = static_cast<double>(kDataStart + 256 * index);
       if (s.fpa >= s.fileend) s.errflg = 1;
       return;
@@ -188,6 +189,7 @@ void Jv3Index::Find(State& s, Window* w) const {
   if (places && (s.SideToFind == 0 || s.SideToFind == 1) && places->first[s.SideToFind] >= 0) {
     const wide match = places->first[s.SideToFind];
     s.datamarkjv = static_cast<int16>(flags_[static_cast<std::size_t>(match)] & kJv3DirectoryMark);
+    s.foundSector.jv3Flags = flags_[static_cast<std::size_t>(match)];
     s.fpa = static_cast<double>(kDataStart + 256 * match);
     if (s.fpa >= s.fileend) s.errflg = 1;
     return;

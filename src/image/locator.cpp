@@ -36,6 +36,7 @@ namespace {
 
 void Find(State& s, Window* w) {
   s.errflg = 0;
+  s.foundSector = FoundSector{};
   if (s.extra.imd)
     FindImd(s);
   else if (s.extra.dump)

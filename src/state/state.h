@@ -57,6 +57,16 @@ struct ExtraContainers {
   int16 dumpDirTrack = -1;
 };
 
+// What the last sector search found beyond the fields the locator shares,
+// so that the sector's soundness can be told (image/sector_soundness.cpp).
+// Cleared at the start of every search.
+struct FoundSector {
+  long long idMark = -1;       // DMK: offset of the ID address mark matched, -1: none
+  bool doubleDensity = false;  // DMK: the pointer's density bit
+  bool doubled = false;        // DMK of other tools: every byte written twice
+  int jv3Flags = 0;            // JV3: the flags byte of the matching header entry
+};
+
 struct State {
   State() {
     secpertrk.name = "secpertrk";
@@ -120,6 +130,7 @@ struct State {
   int16 errflg = 0;
   int16 datamarkDmk = 0;
   int16 datamarkjv = 0;
+  FoundSector foundSector;
 
   // Listing and copying
   int16 dirsec = 0;
@@ -128,6 +139,9 @@ struct State {
   FixedTable<int16, kExtentTableSize> extents;
   std::string Copyfilename;
   std::string Filename;
+  // Sectors the last extraction gathered that are not sound (a CRC that
+  // disagrees, an error flag); their bytes are gathered as they are.
+  int32 unsoundcopied = 0;
 
   SortedList List1;  // item data: directory sector of the entry
   SortedList List2;  // item data: entry number within that sector

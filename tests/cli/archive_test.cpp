@@ -132,11 +132,12 @@ TEST_F(Cli, ExactSizesOfFortyEightByteEntries) {
 TEST_F(Cli, CopyJsonReportsEveryEntry) {
   const std::string image = Image(AwkwardJv1());
   WriteFile((dir_ / ".._.._EV.IL").string(), Bytes{'o', 'l', 'd'});
-  CliRun r = Run({"copy", "--json", image, "--all"});
+  CliRun r = Run({"copy", "--json", "--all-entries", image, "--all"});
   EXPECT_EQ(r.status, 1);
   const json report = json::parse(r.out);
   EXPECT_EQ(report.at("outcome"), "listed");
   EXPECT_EQ(report.at("listed"), 4);
+  EXPECT_EQ(report.at("passed_over"), 0);
   EXPECT_EQ(report.at("written"), 2);
   EXPECT_EQ(report.at("skipped"), 1);
   EXPECT_EQ(report.at("failed"), 1);
@@ -330,7 +331,7 @@ TEST_F(Cli, ExtractNeverWritesThroughALinkToAnotherImagesFolder) {
 TEST_F(Cli, ExtractJsonGivesOneObjectPerImageAndLine) {
   const std::string good = Image(GoodJv1(), "good.dsk"), partial = Image(PartialJv3(), "partial.dsk");
   const std::string broken = Image(kTooShort, "broken.dsk"), awkward = Image(AwkwardJv1(), "awkward.dsk");
-  CliRun r = Run({"extract", "--json", "-o", "out", good, partial, broken, awkward});
+  CliRun r = Run({"extract", "--json", "--all-entries", "-o", "out", good, partial, broken, awkward});
   EXPECT_EQ(r.status, 1);
   const std::vector<json> lines = JsonLines(r.out);
   ASSERT_EQ(lines.size(), 4u) << r.out;

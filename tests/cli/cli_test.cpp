@@ -47,11 +47,14 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
             "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
-            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"empty\"}, "
+            "\"records\": 0, \"size\": 0, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"empty\", "
+            "\"entry\": \"file\", \"damaged\": 0}, "
             "{\"index\": 1, \"text\": \"FILE     DAT\", \"name\": \"FILE/DAT\", \"sector\": 172, \"slot\": 0, "
-            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\"}, "
+            "\"records\": 3, \"size\": 768, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\", "
+            "\"entry\": \"file\", \"damaged\": 0}, "
             "{\"index\": 2, \"text\": \"PROG     BAS\", \"name\": \"PROG/BAS\", \"sector\": 172, \"slot\": 2, "
-            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\"}], "
+            "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\", "
+            "\"entry\": \"file\", \"damaged\": 0}], \"damaged\": [], "
             "\"reading\": \"standard\", "
             "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
 }
@@ -140,7 +143,9 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
       << j.out;
 
   // On a terminal no control byte of the image gets through.
-  CliRun plain = Run({"dir", image});
+  // Such a name is not a file's, so the plain rows show it only when asked.
+  EXPECT_NE(j.out.find("\"entry\": \"implausible\""), std::string::npos) << j.out;
+  CliRun plain = Run({"dir", "--all-entries", image});
   EXPECT_NE(plain.out.find("    0  \xC3\x84" "B\"\\?C/\xC3\xA9X?"), std::string::npos) << plain.out;
   for (char c : plain.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
 
@@ -335,7 +340,8 @@ TEST_F(Cli, ARecordCountAbove32767IsListedAsStoredButNotCopied) {
   bytes[172 * 256 + 20] = 0x40;  // FILE/DAT: 40000 records
   bytes[172 * 256 + 21] = 0x9C;
   const std::string image = Image(bytes);
-  CliRun dir = Run({"dir", image});
+  // More records than the disk holds: not a file, shown when asked.
+  CliRun dir = Run({"dir", "--all-entries", image});
   EXPECT_NE(dir.out.find("    1  FILE/DAT         172     0    40000  10240000  --0   ?\n"), std::string::npos) << dir.out;
   CliRun copy = Run({"copy", image, "FILE/DAT"});
   EXPECT_EQ(copy.status, 1);
@@ -479,16 +485,20 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n"
-                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...\n"
+  const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE\n"
+                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+                          "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n"
+                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] "
+                          "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n"
                           "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
                           "       vorlip-cli help [COMMAND] | --help | --version\n";
-  const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] IMAGE\n\n";
+  const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE\n\n";
   const std::string copy =
-      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)\n\n";
+      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+      "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n\n";
   const std::string extract =
-      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...\n\n";
+      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+      "[--all-entries] [--strict] IMAGE...\n\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--help"}, all},       {{"-h"}, all},           {{"help"}, all},
       {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},

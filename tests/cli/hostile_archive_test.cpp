@@ -30,7 +30,7 @@ TEST_F(Cli, ThousandsOfEntriesOfOneNameAreNumberedQuickly) {
   constexpr int kEntries = 22664;
   const std::string image = Image(ManyEntriesJv3(kEntries, true));
   const auto start = std::chrono::steady_clock::now();
-  CliRun r = Run({"copy", "--json", image, "--all"});
+  CliRun r = Run({"copy", "--json", "--all-entries", image, "--all"});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.status, 1);
   const json files = json::parse(r.out).at("files");
@@ -92,7 +92,7 @@ TEST_F(Cli, ExtractMemoryFollowsTheWorkersNotTheImages) {
   for (const char* json : {"", "--json"}) {
     SCOPED_TRACE(*json ? json : "plain");
     fs::remove_all(dir_ / "out");
-    std::vector<std::string> args = {"extract", "-r", "-o", "out", "archive"};
+    std::vector<std::string> args = {"extract", "-r", "--all-entries", "-o", "out", "archive"};
     if (*json) args.insert(args.begin() + 1, json);
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 1);
