@@ -13,6 +13,7 @@
 #include "dos/entry_class.h"
 #include "image/image.h"
 #include "support/command_fixture.h"
+#include "testkit/imd_builder.h"
 #include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
 #include "testkit/sample_disks.h"
@@ -147,6 +148,9 @@ std::vector<Planted> PlantedDisks() {
                    ToJv3(Marked(DosDisk({.tracks = 40, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true}),
                                 {{30, flag}})),
                    {{0, 1, 12, Soundness::Flagged}}});
+  cases.push_back({"IMD, a data record with an error and one without data",
+                   ToImd(ImdFromDisk(Marked(DosDisk(dd18), {}), {.dataErrors = {40}, .noData = {41}})),
+                   {{2, 0, 4, Soundness::Flagged}, {2, 0, 5, Soundness::Missing}}});
   Bytes cut = DosDisk::Jv1().Image(Layout::JV1);
   cut.resize(397 * 256 + 100);  // sector 397 in part, 398 and 399 not at all
   cases.push_back({"JV1 cut short", cut,
