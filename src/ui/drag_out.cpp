@@ -12,8 +12,8 @@
 namespace vorlip::ui {
 
 DragOut::DragOut(QListWidget* list, std::function<QString(int, const QString&)> copy)
-    : QObject(list), list_(list), copy_(std::move(copy)) {
-  list->viewport()->installEventFilter(this);
+    : QObject(list), list_(list), viewport_(list->viewport()), copy_(std::move(copy)) {
+  viewport_->installEventFilter(this);
 }
 
 DragOut::~DragOut() = default;
@@ -32,7 +32,7 @@ std::unique_ptr<QMimeData> DragOut::DragData(int row) {
 }
 
 bool DragOut::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != list_->viewport()) return false;
+  if (watched != viewport_) return false;
   if (event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton) {

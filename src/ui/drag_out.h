@@ -4,6 +4,7 @@
 // own, and the drag offers that file by its URL.  The temporary folders go
 // when the window does.
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <functional>
@@ -33,6 +34,9 @@ class DragOut : public QObject {
 
  private:
   QListWidget* list_;
+  // Kept from the start: the filter still sees the viewport's last events
+  // while the list is being destroyed, when the list can no longer be asked.
+  QPointer<QWidget> viewport_;
   std::function<QString(int, const QString&)> copy_;
   std::vector<std::unique_ptr<QTemporaryDir>> folders_;
   QPoint pressed_;
