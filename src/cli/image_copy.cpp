@@ -94,6 +94,17 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
   }
   const long long limit = kOutputPerImageByte * s.fileend;
   long long written = 0;
+  // Replacements are held and put in place a batch at a time; the entries
+  // from the first one held on are reported once their batch is flushed, so
+  // that the reports keep the order of the entries.
+  ReplaceBatch batch;
+  std::vector<std::size_t> waiting;
+  const auto flush = [&] {
+    batch.Flush();
+    if (done)
+      for (std::size_t k : waiting) done(files[k]);
+    waiting.clear();
+  };
   for (std::size_t k = 0; k < files.size(); ++k) {
     FileReport& f = files[k];
     if (limited && written > limit) {
@@ -114,6 +125,17 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     if (!f.saveName.empty()) options.saveName = f.saveName;
     if (content.Any())
       options.reshape = [&content](State& st, std::optional<long long> size) { return Reshape(st, size, content); };
+    options.batch = &batch;
+    options.placed = [&files, &w, k](const std::string& reason) {
+      if (reason.empty()) return;
+      FileReport& held = files[k];
+      held.copy.outcome = CopyOutcome::SaveFailed;
+      held.copy.error = reason;
+      held.copy.bytes = 0;
+      held.result = FileResult::Failed;
+      held.reason = ReasonOf(held.copy);
+      w.ShowMessage(messages::SaveFailed());
+    };
     f.copy = CopyCommand(s, w, options);
     if (!f.copy.keptPath.empty()) {
       f.saveName = TextFromPath(PathFromText(f.copy.path).filename());
@@ -122,8 +144,13 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.result = ResultOf(f.copy.outcome);
     f.reason = ReasonOf(f.copy);
     if (f.result == FileResult::Written) written += f.copy.bytes;
-    if (done) done(f);
+    if (f.copy.held || !waiting.empty())
+      waiting.push_back(k);
+    else if (done)
+      done(f);
+    if (batch.Full()) flush();
   }
+  flush();
   return files;
 }
 

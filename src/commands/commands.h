@@ -13,6 +13,7 @@
 
 namespace vorlip {
 
+class ReplaceBatch;
 class WrittenFiles;
 
 enum class OpenOutcome {
@@ -67,6 +68,7 @@ struct CopyResult {
   bool reshaped = false;    // CopyOptions::reshape was asked what to write
   std::string writtenAs;    // what it wrote instead of the file's bytes; empty: the bytes
   std::string shapeError;   // why it wrote the bytes after all; empty when it had no reason
+  bool held = false;     // Saved: a replacement held in the options' batch, in place once it is flushed
 };
 
 // "Copy File to PC Folder".
@@ -94,6 +96,11 @@ struct CopyOptions {
     std::string shapeError;
   };
   std::function<Reshaped(State&, std::optional<long long> size)> reshape;
+  // Replacements are held in this batch, when given (see ReplaceBatch):
+  // such a copy ends Saved and `held`, and `placed` is told at the batch's
+  // flush whether the file took its name ("") or why not.
+  ReplaceBatch* batch = nullptr;
+  std::function<void(const std::string& reason)> placed;
 };
 
 // The same Copy command, measuring the entry's exact size after the

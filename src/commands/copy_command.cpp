@@ -70,9 +70,14 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
         result.bytes = 0;
         return ended(CopyOutcome::SaveFailed, "an image of this run is never replaced");
       }
-      SaveResult saved = SaveAsFile(s, w, target, options ? options->written : nullptr);
+      SaveResult saved = options ? SaveAsFile(s, w, target, options->written, options->batch, options->placed)
+                                 : SaveAsFile(s, w, target);
       switch (saved.outcome) {
         case SaveOutcome::Written: result.outcome = CopyOutcome::Saved; break;
+        case SaveOutcome::Held:
+          result.outcome = CopyOutcome::Saved;
+          result.held = true;
+          break;
         case SaveOutcome::Declined: result.outcome = CopyOutcome::Declined; break;
         case SaveOutcome::Failed:
           result.outcome = CopyOutcome::SaveFailed;

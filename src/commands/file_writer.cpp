@@ -1,15 +1,27 @@
 #include "commands/file_writer.h"
 
+// Replacements are held and flushed together where a file's write-out can
+// be started on its own.
+#if defined(__linux__)
+#define VORLIP_BATCH_REPLACING 1
+#else
+#define VORLIP_BATCH_REPLACING 0
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -49,7 +61,15 @@ long ProcessId() {
 // threads of its own: the state shared by every save is guarded.
 std::mutex shared;
 
-fs::path TemporaryBeside(const fs::path& target) {
+// The longest name of a file that the usual file systems take (in bytes,
+// and in UTF-16 units on Windows).
+constexpr std::size_t kLongestName = 255;
+
+// A fresh name for a temporary beside `target`: ".TARGET.vorlip-PID-RANDOM.part",
+// with as much of TARGET as the longest name leaves room for (cut where a
+// character begins), so that the temporary's name is never too long where
+// the target's is not.
+std::string TemporaryName(const fs::path& target) {
   static std::mt19937_64 random{std::random_device{}()};
   unsigned long long number;
   {
@@ -58,10 +78,14 @@ fs::path TemporaryBeside(const fs::path& target) {
   }
   char tail[64];
   std::snprintf(tail, sizeof tail, "%s%ld-%016llx%s", kMark, ProcessId(), number, kEnd);
-  fs::path name(".");
-  name += target.filename();
-  name += tail;
-  return target.parent_path() / name;
+  std::string kept = TextFromPath(target.filename());
+  const std::size_t room = kLongestName - 1 - std::strlen(tail);
+  if (kept.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
+    kept.resize(cut);
+  }
+  return "." + kept + tail;
 }
 
 // The process that made the temporary `fileName`, when it is one.
@@ -143,7 +167,7 @@ std::string WriteNamed(const FileToWrite& file) {
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temp = TemporaryBeside(file.target);
+    temp = file.target.parent_path() / PathFromText(TemporaryName(file.target));
     fd = ::_wopen(temp.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (fd < 0 && errno != EEXIST) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
   }
@@ -168,8 +192,8 @@ std::string WriteNamed(const FileToWrite& file) {
       reason = "cannot give the file the name " + TextFromPath(file.target) + ": " +
                std::system_category().message(static_cast<int>(::GetLastError()));
     } else if (file.afterNaming) {
-      // No file of another run can take the name in between: it is open
-      // only by name, and a name being renamed over is not shared.
+      // Taken by the name at once: Windows keeps no handle of the file
+      // across the move.
       if (std::optional<BY_HANDLE_FILE_INFORMATION> info = InformationOf(file.target))
         file.afterNaming(StampFromInformation(*info));
     }
@@ -181,17 +205,21 @@ std::string WriteNamed(const FileToWrite& file) {
 std::string WriteUnnamedOrNamed(const FileToWrite& file) { return WriteNamed(file); }
 
 #else
-
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
   ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   bool Close() {
-    int fd = fd_;
-    fd_ = -1;
+    int fd = std::exchange(fd_, -1);
     return fd < 0 || ::close(fd) == 0;
   }
 
@@ -199,17 +227,41 @@ class Descriptor {
   int fd_;
 };
 
-// The bytes, the mode and, for a replacement, the flush to the disk.
-std::string Fill(int fd, const FileToWrite& file) {
+// The target's folder, opened once: the temporary is made, named and
+// renamed relative to it, so that a folder whose path is near the longest
+// path the system takes still holds temporaries with names longer than
+// the target's.
+struct Folder {
+  Descriptor fd;
+  std::string error;  // why it could not be opened
+
+  explicit Folder(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+#ifdef O_PATH
+    const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC;  // needs no right to read the folder
+#else
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    fd = Descriptor(::open(folder.c_str(), flags));
+    if (fd.get() < 0) error = Failure("cannot open the folder " + TextFromPath(folder));
+  }
+};
+
+std::string NameIn(const FileToWrite& file) { return file.target.filename().string(); }
+
+// The bytes and the mode; for a replacement written on its own also the
+// flush to the disk.
+std::string Fill(int fd, const FileToWrite& file, bool flush) {
   if (file.mode && ::fchmod(fd, static_cast<mode_t>(*file.mode & fs::perms::all)) != 0)
     return Failure("cannot set the mode of " + TextFromPath(file.target));
   for (std::size_t done = 0; done < file.count;) {
     const ssize_t wrote = ::write(fd, file.bytes + done, std::min<std::size_t>(file.count - done, SSIZE_MAX));
     if (wrote < 0 && errno == EINTR) continue;
+    if (wrote == 0) errno = ENOSPC;
     if (wrote <= 0) return Failure("cannot write " + TextFromPath(file.target));
     done += static_cast<std::size_t>(wrote);
   }
-  if (file.placing == Placing::Replace && ::fsync(fd) != 0) return Failure("cannot flush " + TextFromPath(file.target));
+  if (flush && ::fsync(fd) != 0) return Failure("cannot flush " + TextFromPath(file.target));
   return "";
 }
 
@@ -230,68 +282,81 @@ void TellStamp(int fd, const FileToWrite& file) {
 // A new file is made with 0666 less the umask; a mode of its own is set later.
 mode_t CreationMode(const FileToWrite& file) { return file.mode ? 0600 : 0666; }
 
+// Makes a named temporary in the folder; its name in `temp`.
+Descriptor CreateTemporary(const Folder& folder, const FileToWrite& file, std::string& temp, std::string& reason) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = TemporaryName(file.target);
+    int fd = ::openat(folder.fd.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      CreationMode(file));
+    if (fd >= 0) return Descriptor(fd);
+    if (errno != EEXIST) break;
+  }
+  reason = Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
+  return Descriptor();
+}
+
 // Moves the whole temporary `temp` to the target's name.
-std::string Publish(const fs::path& temp, const FileToWrite& file) {
-  const char* from = temp.c_str();
-  const char* to = file.target.c_str();
-  if (file.placing == Placing::Replace) return ::rename(from, to) == 0 ? "" : Failure("cannot replace " + TextFromPath(file.target));
+std::string Publish(const Folder& folder, const std::string& temp, const FileToWrite& file) {
+  const int at = folder.fd.get();
+  const std::string name = NameIn(file);
+  if (file.placing == Placing::Replace)
+    return ::renameat(at, temp.c_str(), at, name.c_str()) == 0 ? "" : Failure("cannot replace " + TextFromPath(file.target));
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return "";
+  if (::renameat2(at, temp.c_str(), at, name.c_str(), RENAME_NOREPLACE) == 0) return "";
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return Failure("cannot create " + TextFromPath(file.target));
 #endif
   // A file system that cannot rename without replacing: a hard link keeps the name's owner.
-  if (::link(from, to) == 0) {
-    ::unlink(from);
+  if (::linkat(at, temp.c_str(), at, name.c_str(), 0) == 0) {
+    ::unlinkat(at, temp.c_str(), 0);
     return "";
   }
   if (errno == EEXIST) return Failure("cannot create " + TextFromPath(file.target));
   struct stat st;
-  if (::lstat(to, &st) == 0) return "cannot create " + TextFromPath(file.target) + ": it has appeared meanwhile";
-  return ::rename(from, to) == 0 ? "" : Failure("cannot create " + TextFromPath(file.target));
+  if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return "cannot create " + TextFromPath(file.target) + ": it has appeared meanwhile";
+  return ::renameat(at, temp.c_str(), at, name.c_str()) == 0 ? "" : Failure("cannot create " + TextFromPath(file.target));
 }
 
 std::string WriteNamed(const FileToWrite& file) {
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temp = TemporaryBeside(file.target);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreationMode(file));
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return Failure("cannot create a file in " + TextFromPath(file.target.parent_path()));
-  Descriptor d(fd);
-  std::string reason = Fill(fd, file);
+  const Folder folder(file.target);
+  if (!folder.error.empty()) return folder.error;
+  std::string temp, reason;
+  Descriptor d = CreateTemporary(folder, file, temp, reason);
+  if (d.get() < 0) return reason;
+  reason = Fill(d.get(), file, file.placing == Placing::Replace);
   if (reason.empty()) {
     std::unique_lock<std::mutex> naming = NamingLock(file);
-    reason = Publish(temp, file);
-    if (reason.empty()) TellStamp(fd, file);
+    reason = Publish(folder, temp, file);
+    if (reason.empty()) TellStamp(d.get(), file);
   }
-  if (!reason.empty()) ::unlink(temp.c_str());
+  if (!reason.empty()) ::unlinkat(folder.fd.get(), temp.c_str(), 0);
   if (!d.Close() && reason.empty()) reason = Failure("cannot close " + TextFromPath(file.target));
   return reason;
 }
 
-// Gives the unnamed file `fd` the name `to`; false with errno set when that fails.
-bool LinkUnnamed(int fd, const fs::path& to) {
+// Gives the unnamed file `fd` the name `to` in the folder; false with errno
+// set when that fails.
+bool LinkUnnamed(int fd, const Folder& folder, const std::string& to) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (::linkat(AT_FDCWD, self.c_str(), folder.fd.get(), to.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != ENOENT) return false;
-  return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
+  return ::linkat(fd, "", folder.fd.get(), to.c_str(), AT_EMPTY_PATH) == 0;  // without /proc
 }
 
 enum class Tried { Done, Failed, NotSupported };
 
 Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
 #ifdef O_TMPFILE
-  const fs::path folder = file.target.has_parent_path() ? file.target.parent_path() : fs::path(".");
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(file));
+  const Folder folder(file.target);
+  if (!folder.error.empty()) return Tried::NotSupported;  // the named way tells why
+  int fd = ::openat(folder.fd.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode(file));
   if (fd < 0) return Tried::NotSupported;  // the named way tells why, if it fails too
   Descriptor d(fd);
-  reason = Fill(fd, file);
+  reason = Fill(fd, file, file.placing == Placing::Replace);
   if (!reason.empty()) return Tried::Failed;  // the file goes with its descriptor
   if (file.placing == Placing::NewName) {
     std::unique_lock<std::mutex> naming = NamingLock(file);
-    if (LinkUnnamed(fd, file.target)) {
+    if (LinkUnnamed(fd, folder, NameIn(file))) {
       TellStamp(fd, file);
       return Tried::Done;
     }
@@ -302,13 +367,13 @@ Tried WriteUnnamed(const FileToWrite& file, std::string& reason) {
   // No call links a file over an existing name: it takes a temporary name
   // for the moment of the rename.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const fs::path temp = TemporaryBeside(file.target);
-    if (LinkUnnamed(fd, temp)) {
+    const std::string temp = TemporaryName(file.target);
+    if (LinkUnnamed(fd, folder, temp)) {
       std::unique_lock<std::mutex> naming = NamingLock(file);
-      reason = Publish(temp, file);
+      reason = Publish(folder, temp, file);
       if (reason.empty()) TellStamp(fd, file);
       naming = {};
-      if (!reason.empty()) ::unlink(temp.c_str());
+      if (!reason.empty()) ::unlinkat(folder.fd.get(), temp.c_str(), 0);
       return reason.empty() ? Tried::Done : Tried::Failed;
     }
     if (errno != EEXIST) return Tried::NotSupported;
@@ -337,6 +402,100 @@ std::string WriteUnnamedOrNamed(const FileToWrite& file) {
 
 }  // namespace
 
+#if VORLIP_BATCH_REPLACING
+
+// One replacement held: its folder, its temporary (open, its bytes written
+// and their write-out started) and what to tell.
+struct ReplaceBatch::Replacement {
+  FileToWrite file;  // without its bytes, which are written
+  std::shared_ptr<const Folder> folder;  // shared by the replacements into one folder
+  std::string temp;
+  Descriptor fd;
+  std::string reason;  // why it cannot take the name, once something failed
+};
+
+ReplaceBatch::ReplaceBatch() = default;
+
+ReplaceBatch::~ReplaceBatch() {
+  // Never flushed: the targets stay as they are.
+  for (const std::unique_ptr<Replacement>& h : held_) ::unlinkat(h->folder->fd.get(), h->temp.c_str(), 0);
+}
+
+bool ReplaceBatch::Takes(const FileToWrite& file) { return file.batch && file.placing == Placing::Replace; }
+
+std::string ReplaceBatch::Hold(const FileToWrite& file) {
+  std::shared_ptr<const Folder> folder;
+  if (!held_.empty() && held_.back()->file.target.parent_path() == file.target.parent_path())
+    folder = held_.back()->folder;
+  else
+    folder = std::make_shared<const Folder>(file.target);
+  if (!folder->error.empty()) return folder->error;
+  auto h = std::make_unique<Replacement>(Replacement{file, folder, "", Descriptor(), ""});
+  h->file.bytes = nullptr;
+  std::string reason;
+  h->fd = CreateTemporary(*h->folder, file, h->temp, reason);
+  if (h->fd.get() < 0) return reason;
+  reason = Fill(h->fd.get(), file, false);
+  // The write-out starts now and runs while the next files are written.
+  if (reason.empty() && ::sync_file_range(h->fd.get(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+    reason = Failure("cannot write " + TextFromPath(file.target));
+  if (!reason.empty()) {
+    ::unlinkat(h->folder->fd.get(), h->temp.c_str(), 0);
+    return reason;
+  }
+  held_.push_back(std::move(h));
+  return "";
+}
+
+void ReplaceBatch::Flush() {
+  // Every write-out ends; then one flush per file system puts them all, and
+  // what the file system records of them, on the disk for good.
+  std::map<dev_t, Replacement*> lastOn;
+  for (const std::unique_ptr<Replacement>& h : held_) {
+    struct stat st;
+    if (::sync_file_range(h->fd.get(), 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 ||
+        ::fstat(h->fd.get(), &st) != 0) {
+      h->reason = Failure("cannot write " + TextFromPath(h->file.target));
+      continue;
+    }
+    lastOn[st.st_dev] = h.get();
+  }
+  for (const auto& [device, last] : lastOn) {
+    if (::fsync(last->fd.get()) == 0) continue;
+    const std::string reason = Failure("cannot flush " + TextFromPath(last->file.target));
+    for (const std::unique_ptr<Replacement>& h : held_) {
+      struct stat st;
+      if (h->reason.empty() && ::fstat(h->fd.get(), &st) == 0 && st.st_dev == device) h->reason = reason;
+    }
+  }
+  std::vector<std::unique_ptr<Replacement>> held = std::move(held_);
+  held_.clear();
+  for (const std::unique_ptr<Replacement>& h : held) {
+    if (h->reason.empty()) {
+      std::unique_lock<std::mutex> naming = NamingLock(h->file);
+      h->reason = Publish(*h->folder, h->temp, h->file);
+      if (h->reason.empty()) TellStamp(h->fd.get(), h->file);
+    }
+    if (!h->reason.empty()) ::unlinkat(h->folder->fd.get(), h->temp.c_str(), 0);
+    h->fd.Close();
+    if (h->file.placed) h->file.placed(h->reason);
+  }
+}
+
+#else
+
+struct ReplaceBatch::Replacement {};
+
+ReplaceBatch::ReplaceBatch() = default;
+ReplaceBatch::~ReplaceBatch() = default;
+bool ReplaceBatch::Takes(const FileToWrite&) { return false; }
+std::string ReplaceBatch::Hold(const FileToWrite&) { return "cannot hold a replacement here"; }
+void ReplaceBatch::Flush() {}
+
+#endif
+
+
 std::optional<FileStamp> StampOf(const fs::path& path) {
 #ifdef _WIN32
   if (std::optional<BY_HANDLE_FILE_INFORMATION> info = InformationOf(path)) return StampFromInformation(*info);
@@ -357,6 +516,7 @@ bool IsTemporaryName(const std::string& fileName) { return TemporaryOwner(fileNa
 
 std::string WriteWhole(const FileToWrite& file) {
   RemoveStaleTemporaries(file.target.has_parent_path() ? file.target.parent_path() : fs::path("."));
+  if (ReplaceBatch::Takes(file)) return file.batch->Hold(file);
   return WriteUnnamedOrNamed(file);
 }
 

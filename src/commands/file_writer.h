@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorlip {
 
@@ -47,6 +49,8 @@ enum class Temporary {
   Named,    // a hidden file named after the target, removed again on failure
 };
 
+class ReplaceBatch;
+
 struct FileToWrite {
   std::filesystem::path target;
   const std::uint8_t* bytes = nullptr;
@@ -63,11 +67,58 @@ struct FileToWrite {
   // the same lock finds the file told already.
   std::function<void(const FileStamp&)> afterNaming;
   std::mutex* naming = nullptr;
+  // A replacement with a batch, where the system can start a file's
+  // write-out on its own, is held there: WriteWhole writes its temporary
+  // and returns, and `placed` is told at the batch's flush whether the file
+  // took its name ("") or why not.  Elsewhere the batch is not used.
+  ReplaceBatch* batch = nullptr;
+  std::function<void(const std::string& reason)> placed = nullptr;
 };
 
-// Writes the file; returns "" when it is in place, otherwise why not (the
-// name then is as it was, and no temporary is left).  Temporaries that
-// earlier runs left in the folder are removed first.
+// Replacements written at once and put in place together, durable at the
+// cost of one flush of the disk for all of them: each temporary is written
+// and its write-out started as it is held; Flush waits for the write-outs,
+// makes one flush (an fsync of one of the files, per file system; on a
+// journalling file system it commits what the others' write-outs recorded
+// too) and only then renames each into place.  After a crash every target
+// is either the old file or the new one, whole; a temporary left behind is
+// removed by the next run that writes into its folder.  Where a write-out
+// cannot be started on its own (Windows, other systems) nothing is held:
+// each replacement is flushed and renamed by itself.
+class ReplaceBatch {
+ public:
+  // The temporaries held open at once (with one descriptor more for each
+  // folder they go to): the caller flushes when Full.
+  static constexpr std::size_t kMostHeld = 64;
+
+  ReplaceBatch();
+  // Whatever is still held is given up: its temporaries are removed and its
+  // targets stay as they were; `placed` is not told.
+  ~ReplaceBatch();
+  ReplaceBatch(const ReplaceBatch&) = delete;
+  ReplaceBatch& operator=(const ReplaceBatch&) = delete;
+
+  // True when WriteWhole would hold `file` in its batch.
+  static bool Takes(const FileToWrite& file);
+
+  std::size_t Held() const { return held_.size(); }
+  bool Full() const { return held_.size() >= kMostHeld; }
+
+  // Puts every held file in place or fails it, and tells each through its
+  // `placed`, in the order they were held.
+  void Flush();
+
+ private:
+  friend std::string WriteWhole(const FileToWrite& file);
+  std::string Hold(const FileToWrite& file);
+
+  struct Replacement;
+  std::vector<std::unique_ptr<Replacement>> held_;
+};
+
+// Writes the file; returns "" when it is in place (or held in its batch),
+// otherwise why not (the name then is as it was, and no temporary is left).
+// Temporaries that earlier runs left in the folder are removed first.
 std::string WriteWhole(const FileToWrite& file);
 
 // True for the name of a temporary that WriteWhole makes.

@@ -45,7 +45,8 @@ bool WrittenFiles::Holds(const fs::path& path) const {
   return it != files_.end() && it->second == *file;
 }
 
-SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFiles* written) {
+SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFiles* written, ReplaceBatch* batch,
+                      std::function<void(const std::string&)> placed) {
   auto failed = [&](const std::string& reason) {
     w.ShowMessage(messages::SaveFailed());
     return SaveResult{SaveOutcome::Failed, reason};
@@ -82,9 +83,14 @@ SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFi
     return failed("nothing valid to write");
   file.bytes = count ? s.filebuf.range(0, count) : nullptr;
   file.count = static_cast<std::size_t>(count);
+  if (file.placing == Placing::Replace) {
+    file.batch = batch;
+    file.placed = std::move(placed);
+  }
+  const bool held = ReplaceBatch::Takes(file);
   std::string reason = WriteWhole(file);
   if (!reason.empty()) return failed(reason);
-  return {SaveOutcome::Written, ""};
+  return {held ? SaveOutcome::Held : SaveOutcome::Written, ""};
 }
 
 }  // namespace vorlip

@@ -1,6 +1,7 @@
 #pragma once
 // Writing the gathered file to the PC.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@ enum class SaveOutcome {
   Declined,
   Failed,
   TakenByRun,  // a file of the same run has the name; nothing written, nothing asked
+  Held,        // a replacement written and held in the batch; told at its flush
 };
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::Failed;
@@ -48,7 +50,11 @@ class WrittenFiles {
 // name is replaced by a new file and never followed; nothing at the name is
 // opened.  With `written`, the file is recorded there once it has the name,
 // and a file recorded there is never replaced: the name is TakenByRun.
-SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path, WrittenFiles* written = nullptr);
+// With `batch`, a replacement is held there where the system allows it
+// (Held); `placed` is told at the flush whether it took its name, and on a
+// failure then the caller shows the failure message.
+SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& path, WrittenFiles* written = nullptr,
+                      ReplaceBatch* batch = nullptr, std::function<void(const std::string&)> placed = nullptr);
 
 // A name from the image (Latin-1 bytes) as a file name that stays in its
 // folder and that common file systems accept: separators, control

@@ -3,7 +3,14 @@
 // folder, folders that are links or files, names and paths at the limits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -163,6 +170,52 @@ TEST_F(Cli, ARefusedOutputFolderStillGivesOneJsonObject) {
     EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
   }
   EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "taken"}));
+}
+
+// A folder `length` bytes long below the test folder, made one level at a
+// time (its whole path is longer than the system takes in one call); a
+// descriptor of it.
+int DeepFolder(const fs::path& base, std::size_t length, std::string& relative) {
+  int at = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+  relative.clear();
+  while (relative.size() < length) {
+    const std::size_t left = length - relative.size() - (relative.empty() ? 0 : 1);
+    const std::string level(std::min<std::size_t>(left, 200), 'd');
+    ::mkdirat(at, level.c_str(), 0755);
+    const int next = ::openat(at, level.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+    relative += (relative.empty() ? "" : "/") + level;
+  }
+  return at;
+}
+
+// Paths at the system's limit: a replacement into a folder whose path
+// leaves room for the target's name and no more (its temporary's name is
+// longer) still takes its name; past the limit every file says the
+// system's reason.
+TEST_F(Cli, PathsAtTheLimitKeepTheirReasons) {
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "Windows counts its own limits";
+  const std::string image = Image(GoodJv1());
+  std::string folder;
+  const int at = DeepFolder(dir_, PATH_MAX - 1 - std::string("/FILE.DAT").size(), folder);
+  ASSERT_GE(at, 0);
+  const int old = ::openat(at, "FILE.DAT", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(::write(old, "old", 3), 3);
+  ::close(old);
+  CliRun r = Run({"copy", "--force", "-o", folder, image, "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(::fstatat(at, "FILE.DAT", &st, 0), 0);
+  EXPECT_EQ(st.st_size, 768);
+
+  // One byte more in the folder's name, and the target's path is too long.
+  ::mkdirat(at, "e", 0755);
+  ::close(at);
+  CliRun past = Run({"copy", "-o", folder + "/e", image, "--all"});
+  EXPECT_EQ(past.status, 1);
+  EXPECT_NE(past.err.find("not saved: cannot test "), std::string::npos) << past.err.substr(0, 300);
+  EXPECT_NE(past.err.find(std::strerror(ENAMETOOLONG)), std::string::npos) << past.err.substr(0, 300);
 }
 
 }  // namespace

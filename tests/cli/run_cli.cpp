@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -86,6 +87,28 @@ CliRun RunCliOnTerminal(const std::vector<std::string>& args, const fs::path& wo
   run.status = Wait(pid, start);
   close(master);
   return run;
+}
+
+int RunCliKilledAfter(const std::vector<std::string>& args, const fs::path& workdir, std::chrono::microseconds after) {
+  std::vector<std::string> argv{Program()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw = Argv(argv);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string drop = (workdir / ".." / ("vorlip-cli-dropped-" + std::to_string(getpid()))).string();
+  posix_spawn_file_actions_addopen(&actions, 1, drop.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  int rc = posix_spawnp(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start vorlip-cli");
+  std::this_thread::sleep_until(start + after);
+  kill(pid, SIGKILL);  // harmless when it has ended: it is not reaped yet
+  const int status = Wait(pid, start);
+  fs::remove(drop);
+  return status;
 }
 
 bool CliIsWindowsBuild() { return fs::path(Program()).extension() == ".exe"; }

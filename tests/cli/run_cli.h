@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built vorlip-cli as a process and captures what it printed.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,12 @@ struct CliRun {
 // Runs vorlip-cli with `args` in the folder `workdir`; a run that takes
 // longer than a minute is killed.
 CliRun RunCli(const std::vector<std::string>& args, const std::filesystem::path& workdir);
+
+// Runs vorlip-cli with `args` in `workdir` and kills it (SIGKILL) once
+// `after` has passed, unless it ended before; its output is dropped.
+// Returns the exit status, or 128 + 9 when it was killed.
+int RunCliKilledAfter(const std::vector<std::string>& args, const std::filesystem::path& workdir,
+                      std::chrono::microseconds after);
 
 // The same on a pseudo-terminal: standard output and standard error both
 // go to it and come back together in `out`.

@@ -185,6 +185,72 @@ TEST_F(SaveTest, AFileOfTheRunThatAnotherWriterChangedIsNoLongerItsOwn) {
   }
 }
 
+// Replacements held in a batch: each target keeps its old file until the
+// flush, then all take their names, told in the order held; one that
+// cannot take its name is told why and leaves no temporary; a batch given
+// up unflushed leaves the targets as they were.
+TEST_F(SaveTest, ReplacementsHeldInABatchTakeTheirNamesAtTheFlush) {
+  Gather(2048, 1024);
+  const Bytes old(10, 0x42);
+  std::vector<std::string> told;
+  auto held = [&](ReplaceBatch& batch, const std::string& name) {
+    FileToWrite file{folder.File(name), s.filebuf.range(0, 1024), 1024, Placing::Replace, std::nullopt,
+                     Temporary::Unnamed, nullptr};
+    file.batch = &batch;
+    file.placed = [&told, name](const std::string& reason) { told.push_back(name + ":" + reason); };
+    if (!ReplaceBatch::Takes(file)) GTEST_SKIP() << "replacements are not held on this system";
+    EXPECT_EQ(WriteWhole(file), "");
+  };
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT", "E.DAT"}) WriteFile(folder.File(name), old);
+  {
+    ReplaceBatch batch;
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) held(batch, name);
+    EXPECT_EQ(batch.Held(), 4u);
+    EXPECT_EQ(Names().size(), 9u) << "four temporaries beside the five files";
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) EXPECT_EQ(ReadFile(folder.File(name)), old);
+    fs::remove(folder.File("D.DAT"));
+    fs::create_directory(folder.File("D.DAT"));  // no file can be renamed over a folder
+    batch.Flush();
+    EXPECT_EQ(batch.Held(), 0u);
+  }
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[0], "A.DAT:");
+  EXPECT_EQ(told[1], "B.DAT:");
+  EXPECT_EQ(told[2], "C.DAT:");
+  EXPECT_EQ(told[3].rfind("D.DAT:cannot replace " + folder.File("D.DAT") + ": ", 0), 0u) << told[3];
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) EXPECT_EQ(ReadFile(folder.File(name)), Gathered());
+  {
+    ReplaceBatch given;
+    held(given, "E.DAT");
+  }
+  EXPECT_EQ(told.size(), 4u);
+  EXPECT_EQ(ReadFile(folder.File("E.DAT")), old);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A.DAT", "B.DAT", "C.DAT", "D.DAT", "E.DAT"}));
+}
+
+// A target whose name is as long as a name can be: its temporary's name is
+// cut to fit, never the target's, by either kind of temporary, new or
+// replacing.  Names of several bytes a character are cut where one begins.
+TEST_F(SaveTest, TheLongestNameStillTakesItsFile) {
+  Gather(1024, 512);
+  std::string accented;
+  while (accented.size() < 254) accented += "\xC3\x89";  // 127 letters, 254 bytes
+  for (const std::string& name : {std::string(255, 'N'), accented + "E", std::string(200, 'M')}) {
+    for (Temporary temporary : {Temporary::Unnamed, Temporary::Named}) {
+      for (Placing placing : {Placing::NewName, Placing::Replace}) {
+        SCOPED_TRACE(std::to_string(name.size()) + (temporary == Temporary::Named ? " named" : " unnamed") +
+                     (placing == Placing::Replace ? " replacing" : " new"));
+        TempFolder into;
+        if (placing == Placing::Replace) WriteFile(into.File(name), Bytes(3, 1));
+        FileToWrite file{into.File(name), s.filebuf.range(0, 512), 512, placing, std::nullopt, temporary, nullptr};
+        EXPECT_EQ(WriteWhole(file), "");
+        EXPECT_EQ(ReadFile(into.File(name)), Gathered());
+        EXPECT_EQ(std::distance(fs::directory_iterator(into.path()), fs::directory_iterator()), 1);
+      }
+    }
+  }
+}
+
 TEST_F(SaveTest, ReadOnlyTargetIsLeftAsItWas) {
   // Tests may run as the superuser, whom permissions do not stop: the rule
   // goes by the permission bits.
