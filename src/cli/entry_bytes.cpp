@@ -33,9 +33,11 @@ EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit) {
 std::optional<FileKind> EntryKind(State& s, int index) {
   // Two sectors gathered, and the file longer than one: the first sector is
   // not its last.
+  // Fewer than two gathered: that is the whole file.
   const EntryBytes start = ReadEntryBytes(s, index, 2);
   if (!start.read) return std::nullopt;
-  if (start.bytes.size() == 2 * 256 && start.ExactLength() > 256)
+  if (start.bytes.size() < 2 * 256) return KindOfBytes(FileBytes(start.bytes).first(start.ExactLength()));
+  if (start.ExactLength() > 256)
     if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(256))) return kind;
   const EntryBytes entry = ReadEntryBytes(s, index);
   if (!entry.read) return std::nullopt;
