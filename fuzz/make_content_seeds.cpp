@@ -9,9 +9,9 @@ using namespace vorlip::testing;
 
 namespace {
 
-Bytes Joined(std::initializer_list<Bytes> parts) {
+Bytes Joined(std::initializer_list<Bytes> pieces) {
   Bytes out;
-  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
   return out;
 }
 

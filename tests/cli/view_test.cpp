@@ -78,7 +78,7 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
     std::vector<std::string> args;
     int status;
     std::string out;
-    std::string errPart;
+    std::string errHas;
   } cases[] = {
       {{"PROG/BAS"}, 0, kListing, ""},
       {{"--as", "text", "NOTES/TXT"}, 0, "FIRST LINE\nSECOND LINE\n", ""},
@@ -101,10 +101,10 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
     CliRun r = Run(args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.out, c.out);
-    if (c.errPart.empty())
+    if (c.errHas.empty())
       EXPECT_EQ(r.err, "");
     else
-      EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
   // Usage errors.
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -148,7 +148,7 @@ TEST(BasicListing, ReadsTheProgramsStructure) {
     Bytes bytes;
     const char* listing;
     std::optional<std::size_t> end;
-    const char* error;  // a part of the reason, "" for none
+    const char* error;  // words of the reason, "" for none
   } cases[] = {
       {"two lines", two, "10 PRINT1\n65535 END\n", two.size(), ""},
       {"padding after the end", two + Repeat(0, 20), "10 PRINT1\n65535 END\n", two.size(), ""},
@@ -355,7 +355,7 @@ TEST(ReadableForm, ChoosesTheFormByKindOrAsAsked) {
 
 // Every cut of a program and of a module reads what lies before the cut,
 // and says why it stopped; no cut throws.
-TEST(ReadableForm, EveryCutGivesAPartAndAReason) {
+TEST(ReadableForm, EveryCutReadsWhatLiesBeforeItAndSaysWhy) {
   const Bytes program = Program({{10, B("\xB2\"A\"")}, {20, B("\x88" "1,2")}, {30, B("\x80")}});
   const Bytes module = Record(0x05, 2, B("AB")) + Block(0x05, 0x5200, 3) + Block(0x03, 0x5203, 1) + Transfer(0x5200);
   for (std::size_t cut = 0; cut <= program.size(); ++cut) {
