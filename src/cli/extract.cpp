@@ -216,6 +216,7 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
       ConsoleWindow w(in.path, job.folder, a.force, false);
       State s;
       report.open = OpenCommand(s, w);
+      ReportNoDirectory(report.open, a.allEntries);
       report.reason = OpenReason(s, in.path, report.open, w.Messages());
       report.listed = s.List1.ListCount();
       std::string why;

@@ -16,6 +16,7 @@ const char* OutcomeName(OpenOutcome o) {
     case OpenOutcome::OpenError: return "open_error";
     case OpenOutcome::SilentEnd: return "silent_end";
     case OpenOutcome::Cancelled: return "cancelled";
+    case OpenOutcome::NoDirectory: return "no_directory";
   }
   return "silent_end";
 }

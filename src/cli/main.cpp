@@ -64,11 +64,12 @@ int Dir(const Arguments& a) {
   ConsoleWindow w(image, ".", false);
   State s;
   OpenResult r = OpenCommand(s, w);
+  ReportNoDirectory(r, a.allEntries);
   // The damaged sectors of a disk that was listed (a geometry was read),
   // each sector's CRCs worked out once.
   SoundnessMap soundness;
-  const std::vector<DamagedSector> damaged =
-      WasListed(r) ? DamagedSectors(s, &soundness) : std::vector<DamagedSector>{};
+  const bool geometry = WasListed(r) || r.outcome == OpenOutcome::NoDirectory;
+  const std::vector<DamagedSector> damaged = geometry ? DamagedSectors(s, &soundness) : std::vector<DamagedSector>{};
   std::vector<Row> rows = Rows(s, &soundness);
   if (a.json)
     PrintJson(s, w, rows, r, damaged, a.verbose);
@@ -77,6 +78,7 @@ int Dir(const Arguments& a) {
   if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
   ReportOpen(s, image, r, w);
   if (a.strict && !damaged.empty()) return 1;
+  if (r.outcome == OpenOutcome::NoDirectory) return 1;
   // Listed fully or in part, also when a run-time failure cut the listing
   // short: what it lists, copy copies.
   return WasListed(r) || s.List1.ListCount() > 0 ? 0 : 1;
@@ -95,13 +97,15 @@ int Copy(const Arguments& a) {
   report.image = image;
   State s;
   report.open = OpenCommand(s, w);
+  ReportNoDirectory(report.open, a.allEntries);
   report.messages = w.Messages();
   report.reason = OpenReason(s, image, report.open, w.Messages());
   report.listed = s.List1.ListCount();
   ReportOpen(s, image, report.open, w);
   std::optional<std::vector<int>> chosen;
   // The window copies what it listed, also when the listing ended early.
-  if (report.Listed()) chosen = SelectEntries(s, a);
+  // Without a directory of a known layout an ENTRY named still copies.
+  if (report.Listed() || (report.open.outcome == OpenOutcome::NoDirectory && !a.all)) chosen = SelectEntries(s, a);
   if (chosen && a.all) *chosen = FilesAmong(s, *chosen, a.allEntries, report.passedOver);
   if (chosen) {
     report.folder = a.outputFolder;

@@ -17,6 +17,10 @@ std::vector<int> FilesAmong(State& s, const std::vector<int>& chosen, bool allEn
   return files;
 }
 
+void ReportNoDirectory(OpenResult& r, bool allEntries) {
+  if (r.noDirectory && !allEntries) r.outcome = OpenOutcome::NoDirectory;
+}
+
 std::string PassedOverLine(int count, const char* verb) {
   if (count <= 0) return "";
   return std::to_string(count) + (count == 1 ? " record that is not a file" : " records that are not files") +

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.h"
 #include "image/image.h"
 #include "state/state.h"
 
@@ -12,6 +13,10 @@ namespace vorlip::cli {
 // The list indexes of `chosen` whose records are files, in order (all of
 // them with `allEntries`); `passedOver` counts the others.
 std::vector<int> FilesAmong(State& s, const std::vector<int>& chosen, bool allEntries, int& passedOver);
+
+// The outcome the command line reports: a listing without a file is no
+// directory of a known layout, unless `allEntries` asks for every record.
+void ReportNoDirectory(OpenResult& r, bool allEntries);
 
 // "3 records that are not files passed over; --all-entries shows them"
 // (`verb` "shows" or "copies"); "" for none.

@@ -2,9 +2,11 @@
 // readings of the table below, in its order.  A reading runs only where its
 // guard holds; the first reading run gets the state as loading left it,
 // every later one a fresh state on the same bytes.  The first reading that
-// lists an entry is taken, or one that decides for the file on its own
-// (a refusal it is sure of).  When none does, the standard reading stands:
-// its result is exactly what it would be without the other rows.
+// lists a file is taken (a record that is a file, dos/entry_class.h: a
+// listing of extension records, records not in use or implausible ones is
+// not enough), or one that decides for the file on its own (a refusal it
+// is sure of).  When none does, the standard reading stands: its result is
+// exactly what it would be without the other rows.
 //
 // The user sees one reading: what each reading shows is held until the
 // choice is made, then the chosen one's is shown and the others' dropped.
@@ -19,6 +21,7 @@
 #include "commands/held_window.h"
 #include "dos/dos.h"
 #include "dos/dump_directory.h"
+#include "dos/entry_class.h"
 #include "image/dmk_other_tools.h"
 #include "image/headerless_dump.h"
 #include "image/image.h"
@@ -147,8 +150,6 @@ State FreshState(const State& loaded) {
   return fresh;
 }
 
-bool Lists(const State& s) { return s.List1.ListCount() > 0; }
-
 }  // namespace
 
 AnalysisEnd AnalyseDisk(State& s, Window& w) {
@@ -170,7 +171,7 @@ AnalysisEnd AnalyseDisk(State& s, Window& w) {
     } catch (const RunTimeFailure& failure) {
       reading.failure = failure;
     }
-    if (Lists(target) || reading.decides) {
+    if (ListsAFile(target) || reading.decides) {
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
       return reading.Finish();

@@ -23,6 +23,11 @@ enum class OpenOutcome {
   Rejected,        // the real-disk or no-header message was shown
   OpenError,       // the open-error message was shown
   SilentEnd,       // ended without a listing and without a message of its own
+  // Listed, but no record of the listing is a file: no directory of a
+  // layout this program reads.  The Open command itself reports such a
+  // listing as listed (and sets OpenResult::noDirectory); the command line
+  // reports it so.
+  NoDirectory,
 };
 
 // The reading that produced what the window shows of an image.
@@ -39,6 +44,8 @@ struct OpenResult {
   // SilentEnd: what the failure was, and the number it concerns.
   FailureKind failureKind = FailureKind::Other;
   long long failureNumber = 0;
+  // Listed (fully or in part), but no record of the listing is a file.
+  bool noDirectory = false;
 };
 
 // File -> Open.

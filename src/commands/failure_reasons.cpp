@@ -63,6 +63,7 @@ std::string OpenReason(const State& s, const std::string& image, const OpenResul
     case OpenOutcome::OpenError: return OpenFailureReason(image, r.error);
     case OpenOutcome::SilentEnd: return AnalysisFailureReason(s, r.failureKind, r.failureNumber, r.error);
     case OpenOutcome::Cancelled: return "not opened";
+    case OpenOutcome::NoDirectory: return "no directory of a known layout found";
     case OpenOutcome::Rejected: break;
   }
   for (const Message& m : messages)

@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "dos/entry_class.h"
 #include "image/image.h"
 
 namespace vorlip {
@@ -37,6 +38,10 @@ OpenResult OpenCommand(State& s, Window& w) {
     analysing = true;
     AnalysisEnd end = AnalyseDisk(s, w);
     result.outcome = FromAnalysis(end);
+    // The listing stands as it is (every record listed); the result says
+    // when none of its records is a file.
+    result.noDirectory =
+        (result.outcome == OpenOutcome::Listed || result.outcome == OpenOutcome::PartialListing) && !ListsAFile(s);
     if (end == AnalysisEnd::ProbeFoundNothing) {
       result.error = "no sector " + std::to_string(s.SecToFind) + " on track " + std::to_string(s.TrkToFind) +
                      ", side 0, for the Newdos/80 marker";

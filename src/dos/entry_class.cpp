@@ -30,6 +30,7 @@ class KeptFields {
         markDmk_(s.datamarkDmk),
         markJv_(s.datamarkjv),
         found_(s.foundSector),
+        imdRecord_(s.extra.imdRecord),
         fpa_(s.fpa) {}
   ~KeptFields() {
     s_.spg = spg_;
@@ -42,6 +43,7 @@ class KeptFields {
     s_.datamarkDmk = markDmk_;
     s_.datamarkjv = markJv_;
     s_.foundSector = found_;
+    s_.extra.imdRecord = imdRecord_;
     s_.fpa = fpa_;
   }
   KeptFields(const KeptFields&) = delete;
@@ -53,6 +55,7 @@ class KeptFields {
   FixedTable<int16, kExtentTableSize> extents_;
   int16 dirsec_, track_, side_, sector_, errflg_, markDmk_, markJv_;
   FoundSector found_;
+  int16 imdRecord_;
   double fpa_;
 };
 
@@ -140,6 +143,12 @@ EntryCheck CheckListedEntry(State& s, std::int32_t sector, std::int32_t slot, co
 
 EntryClass ClassOfListedEntry(State& s, std::int32_t sector, std::int32_t slot) {
   return Check(s, sector, slot, false, nullptr).kind;
+}
+
+bool ListsAFile(State& s) {
+  for (int i = 0; i < s.List1.ListCount(); ++i)
+    if (ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i)) == EntryClass::File) return true;
+  return false;
 }
 
 }  // namespace vorlip

@@ -43,4 +43,9 @@ EntryCheck CheckListedEntry(State& s, std::int32_t sector, std::int32_t slot, co
 // The class alone, without the soundness of the sectors.
 EntryClass ClassOfListedEntry(State& s, std::int32_t sector, std::int32_t slot);
 
+// True when a record of the listing (List1 and List2) is a file: the
+// directory read is one of a layout this program reads.  The record's
+// fields are as they were before.
+bool ListsAFile(State& s);
+
 }  // namespace vorlip

@@ -134,7 +134,8 @@ TEST_F(Cli, DirShowsWhatTheWindowDraws) {
 
 TEST_F(Cli, TextsFromTheImageAreLatin1) {
   const std::string image = Image(Latin1Jv3());
-  CliRun j = Run({"dir", "--json", image});
+  // Its one record is not a file's: listed as it is when asked for.
+  CliRun j = Run({"dir", "--json", "--all-entries", image});
   EXPECT_EQ(j.status, 0);
   // C4 -> U+00C4, E9 -> U+00E9; quote, backslash and control characters escaped.
   EXPECT_NE(j.out.find("\"text\": \"\xC3\x84" "B\\\"\\\\\\u0001C   \xC3\xA9X\\u007f\", "
@@ -142,9 +143,8 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
             std::string::npos)
       << j.out;
 
-  // On a terminal no control byte of the image gets through.
-  // Such a name is not a file's, so the plain rows show it only when asked.
   EXPECT_NE(j.out.find("\"entry\": \"implausible\""), std::string::npos) << j.out;
+  // On a terminal no control byte of the image gets through.
   CliRun plain = Run({"dir", "--all-entries", image});
   EXPECT_NE(plain.out.find("    0  \xC3\x84" "B\"\\?C/\xC3\xA9X?"), std::string::npos) << plain.out;
   for (char c : plain.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);

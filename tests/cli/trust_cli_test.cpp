@@ -101,5 +101,35 @@ TEST_F(Cli, CopiesTakeFilesOnlyAndWriteDamagedSectorsAsRead) {
   EXPECT_EQ(Run({"extract", "--strict", "--force", "-o", "files", image}).status, 1);
 }
 
+// A disk whose listing holds no file: said in words, "no_directory", exit
+// status 1, not listed for extract; an empty formatted disk stays listed.
+TEST_F(Cli, NoDirectoryOfAKnownLayoutIsSaid) {
+  const DiskShape shape = {.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true};
+  DosDisk none(shape);
+  none.Entry(0, 0, {.status = 0x80, .name = "", .ext = ""});
+  const std::string image = Image(none.Image(Layout::JV3), "other.dsk");
+  DosDisk formatted(shape);
+  formatted.Entry(0, 0, {.status = 0x5E, .name = "DIR", .ext = "SYS", .records = 18, .extentBytes = Extents({Pair(17, 0, 3)})});
+  const std::string empty = Image(formatted.Image(Layout::JV3), "empty.dsk");
+
+  CliRun dir = Run({"dir", image});
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_EQ(dir.err, "vorlip-cli: other.dsk: not listed: no directory of a known layout found\n");
+  CliRun j = Run({"dir", "--json", image});
+  EXPECT_EQ(j.status, 1);
+  EXPECT_EQ(json::parse(j.out).at("outcome"), "no_directory");
+  EXPECT_EQ(json::parse(Run({"dir", "--json", "--all-entries", image}).out).at("outcome"), "listed");
+  CliRun listed = Run({"dir", "--json", empty});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(json::parse(listed.out).at("outcome"), "listed");
+
+  CliRun x = Run({"extract", "-o", "out", image, empty});
+  EXPECT_EQ(x.status, 1);
+  EXPECT_EQ(x.out,
+            "other.dsk: not listed: no directory of a known layout found\n"
+            "empty.dsk: listed 1, wrote 1, skipped 0, failed 0, into out/empty\n"
+            "total: 2 images, 1 listed fully, 0 in part, 1 not listed; 1 file written, 0 skipped, 0 failed\n");
+}
+
 }  // namespace
 }  // namespace vorlip::testing

@@ -218,5 +218,72 @@ TEST_F(TrustTest, SectorsPastTheEndAreMissingAndNotCopied) {
   EXPECT_EQ(Copy("TAIL        ").outcome, CopyOutcome::ReadFailed);
 }
 
+// 40 tracks of 18 double-density sectors on one side, every data mark 33
+// bytes after its ID: outside the window of the standard reading (41 to
+// 46), inside that of the reading of other tools' files.  The directory on
+// track 17 holds one entry named `name`.  Data byte 10 of sectors 3 to 6 of
+// track 0 is 0xFA, which the standard reading takes for a directory mark:
+// it lists one record of sector 5, whose name bytes are 0x01.
+Bytes MarksOutsideTheWindow(const std::string& name) {
+  Disk disk = StandardDisk({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 17});
+  for (RecordedSector& s : disk.sectors) s.data = Bytes(256, 0);
+  PutEntry(disk, 17 * 18 + 2, 0, {.name = name, .ext = "BAS", .records = 18, .extentBytes = Extents({Pair(20, 1, 3)})});
+  for (int L = 3; L <= 6; ++L) disk.Data(L)[10] = 0xFA;
+  Bytes& junk = disk.Data(5);
+  junk[11] = 0x10;
+  for (int i = 16; i < 27; ++i) junk[static_cast<std::size_t>(i)] = 0x01;
+  return ToOtherToolsDmk(disk, {.trackLength = 6400, .doubleDensityMarkDistance = 33});
+}
+
+// The readings beyond the standard one engage where it lists no file, and
+// are taken only where they list one.
+TEST_F(TrustTest, AReadingIsTakenOnlyWhenItListsAFile) {
+  const OpenResult second = OpenImage(MarksOutsideTheWindow("ALPHA"));
+  EXPECT_EQ(second.reading, kOtherToolsDmkReading);
+  EXPECT_EQ(second.outcome, OpenOutcome::Listed);
+  EXPECT_FALSE(second.noDirectory);
+  EXPECT_EQ(ListTexts(s.List1), std::vector<std::string>{"ALPHA    BAS"});
+
+  State fresh;
+  s = std::move(fresh);
+  const OpenResult standing = OpenImage(MarksOutsideTheWindow("\x02\x03"));
+  EXPECT_EQ(standing.reading, kStandardReading);
+  EXPECT_EQ(standing.outcome, OpenOutcome::Listed);
+  EXPECT_TRUE(standing.noDirectory);
+  ASSERT_EQ(s.List1.ListCount(), 1);
+  EXPECT_EQ(s.List1.Text(0), std::string(8, '\x01') + " " + std::string(3, '\x01'));
+}
+
+// No file among the listed records is no directory of a known layout; a
+// formatted disk holding only the DOS's own files has one.
+TEST_F(TrustTest, NoDirectoryIsToldFromAnEmptyOne) {
+  struct Case {
+    const char* what;
+    Bytes image;
+    bool noDirectory;
+  };
+  const DiskShape shape = {.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true};
+  DosDisk formatted(shape);
+  formatted.Entry(0, 0, {.status = 0x5E, .name = "BOOT", .ext = "SYS", .records = 5, .extentBytes = Extents({Pair(0, 0, 1)})});
+  formatted.Entry(0, 1, {.status = 0x5E, .name = "DIR", .ext = "SYS", .records = 18, .extentBytes = Extents({Pair(17, 0, 3)})});
+  DosDisk stale(shape);
+  stale.Entry(0, 0, {.status = 0x80, .name = "", .ext = ""});
+  stale.Entry(0, 1, {.status = 0x20, .name = "GONE", .ext = "DAT"});
+  const std::vector<Case> cases = {
+      {"formatted, the DOS's own files", formatted.Image(Layout::JV3), false},
+      {"nothing in the directory", DosDisk(shape).Image(Layout::JV3), true},
+      {"records that are not files", stale.Image(Layout::DMK), true},
+      {"no directory marks at all", DosDisk({.tracks = 40, .sectorsPerSide = 18, .doubleDensity = true, .dirSectors = 0})
+                                        .Image(Layout::JV3), true},
+  };
+  for (const Case& c : cases) {
+    State fresh;
+    s = std::move(fresh);
+    const OpenResult r = OpenImage(c.image);
+    EXPECT_EQ(r.outcome, OpenOutcome::Listed) << c.what;
+    EXPECT_EQ(r.noDirectory, c.noDirectory) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace vorlip::testing
