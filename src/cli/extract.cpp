@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "archives/archives.h"
+#include "cli/archive_operands.h"
 #include "cli/console_window.h"
 #include "cli/image_copy.h"
 #include "commands/name_claims.h"
@@ -39,9 +41,42 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Input {
+  Input(std::string p, std::string r, std::string a = "", ArchiveImage m = {"", -1})
+      : path(std::move(p)), refusal(std::move(r)), archive(std::move(a)), member(std::move(m)) {}
   std::string path;
   std::string refusal;  // why it is not taken as an image, or empty
+  // An image inside an archive: the archive's path and the image in it
+  // (`path` is then ARCHIVE/INNER).
+  std::string archive;
+  ArchiveImage member;
 };
+
+// The images of an archive (and what it refuses) as inputs.
+void AddArchive(std::vector<Input>& inputs, const std::string& archive, bool found) {
+  for (ArchiveInput& in : ArchiveInputs(archive, found))
+    inputs.push_back({std::move(in.shown), std::move(in.refusal), in.image.position >= 0 ? archive : "", in.image});
+}
+
+// ARCHIVE/INNER: the one image of that name.
+bool AddArchivedImage(std::vector<Input>& inputs, const std::string& operand) {
+  const std::optional<ArchivePath> split = SplitArchivePath(operand);
+  if (!split) return false;
+  const std::string archive = operand.substr(0, operand.size() - split->inner.size() - 1);
+  std::vector<Input> all;
+  AddArchive(all, archive, false);
+  for (Input& in : all)
+    if (in.path == operand) {
+      inputs.push_back(std::move(in));
+      return true;
+    }
+  for (Input& in : all)
+    if (in.archive.empty() && in.path == archive) {  // the archive cannot be read
+      inputs.push_back(std::move(in));
+      return true;
+    }
+  inputs.push_back({operand, "the archive holds no disk image of that name", "", {"", -1}});
+  return true;
+}
 
 bool HasImageExtension(const fs::path& p) {
   std::string ext = TextFromPath(p.extension());
@@ -54,21 +89,38 @@ std::vector<Input> Inputs(const Arguments& a) {
   for (const std::string& operand : a.operands) {
     std::error_code ec;
     if (!fs::is_directory(PathFromText(operand), ec)) {
-      inputs.push_back({operand, ""});
+      if (fs::is_regular_file(PathFromText(operand), ec) && IsArchive(PathFromText(operand)))
+        AddArchive(inputs, operand, false);
+      else if (!AddArchivedImage(inputs, operand))
+        inputs.push_back({operand, ""});
       continue;
     }
     if (!a.recursive) {
       inputs.push_back({operand, "it is a folder (-r takes the images under it)"});
       continue;
     }
+    // Files with an image's extension, and archives by their content (an
+    // image file that is an archive too is read as the archive).
     std::vector<std::string> found;
     for (fs::recursive_directory_iterator it(PathFromText(operand), fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec) && HasImageExtension(it->path())) found.push_back(TextFromPath(it->path()));
+      if (!it->is_regular_file(ec)) continue;
+      const bool image = HasImageExtension(it->path());
+      if (image ? MayBeArchive(it->path()) && IsArchive(it->path()) : ArchivesAreRead() && IsArchive(it->path()))
+        found.push_back(TextFromPath(it->path()) + '\0');
+      else if (image)
+        found.push_back(TextFromPath(it->path()));
     }
     if (ec) inputs.push_back({operand, "cannot read the folder: " + ec.message()});
     std::sort(found.begin(), found.end());
-    for (std::string& f : found) inputs.push_back({std::move(f), ""});
+    for (std::string& f : found) {
+      if (!f.empty() && f.back() == '\0') {
+        f.pop_back();
+        AddArchive(inputs, f, true);
+      } else {
+        inputs.push_back({std::move(f), ""});
+      }
+    }
   }
   return inputs;
 }
@@ -83,8 +135,10 @@ std::string SafeStem(const std::string& image) { return SafeNameFromUtf8(TextFro
 class RunImages {
  public:
   explicit RunImages(const std::vector<Input>& inputs) {
-    for (const Input& in : inputs)
-      if (in.refusal.empty()) byName_.emplace(Key(PathFromText(in.path)), PathFromText(in.path));
+    for (const Input& in : inputs) {
+      const std::string& file = in.archive.empty() ? in.path : in.archive;
+      if (in.refusal.empty()) byName_.emplace(Key(PathFromText(file)), PathFromText(file));
+    }
   }
 
   bool Holds(const fs::path& target) const {
@@ -183,6 +237,7 @@ std::string ImageLine(const ImageReport& r) {
 struct Job {
   const Input* input = nullptr;
   std::string folder;  // DIR/STEM, settled in the order of the images
+  std::string archiveFolder;  // an image inside an archive: DIR/ARCHIVESTEM, made before `folder`
   std::vector<std::string> problems;  // for standard error, without --json
   std::string printed;                // its line, or its JSON object
   bool fully = false, partly = false, folderFailed = false;
@@ -215,12 +270,15 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
     try {
       ConsoleWindow w(in.path, job.folder, a.force, false);
       State s;
+      std::string why;
+      if (!in.archive.empty() && !GiveArchivedImage(s, PathFromText(in.archive), in.member, in.path, why))
+        throw std::runtime_error(why);
       report.open = OpenCommand(s, w);
       ReportNoDirectory(report.open, a.allEntries);
       report.reason = OpenReason(s, in.path, report.open, w.Messages());
       report.listed = s.List1.ListCount();
-      std::string why;
-      if (report.Listed() && report.listed > 0 && !MakeFolder(job.folder, why)) {
+      if (report.Listed() && report.listed > 0 &&
+          ((!job.archiveFolder.empty() && !MakeFolder(job.archiveFolder, why)) || !MakeFolder(job.folder, why))) {
         job.folderFailed = true;
         job.problems.push_back(why);
       } else if (report.Listed() && report.listed > 0) {
@@ -281,16 +339,33 @@ int Extract(const Arguments& a) {
   NameClaims folders;
   ExistingFolders existing;
   WrittenFiles runFiles;  // two new names can still be one folder: the file system's rules are its own
+  // An archive's images go to DIR/ARCHIVESTEM/INNERSTEM: the archive's
+  // folder is claimed once, beside the images' folders, and the stems of
+  // its images within it (a member's name is only ever a stem, made safe).
+  struct ArchiveFolder {
+    std::string folder;
+    NameClaims inside;
+  };
+  std::map<std::string, ArchiveFolder> archiveFolders;
+  const auto claim = [&](NameClaims& claims, const fs::path& within, const std::string& stem, Job& job) {
+    for (;;) {
+      std::string folder = TextFromPath(within / PathFromText(claims.Claim(stem, false)));
+      const std::string refusal = existing.Refusal(folder);
+      if (refusal.empty()) return folder;
+      if (!a.json) job.problems.push_back(PrintableFromUtf8(folder) + " " + refusal + "; taking the next name");
+    }
+  };
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
     if (!inputs[n].refusal.empty()) continue;
-    const std::string stem = SafeStem(inputs[n].path);
-    for (;;) {
-      jobs[n].folder = TextFromPath(PathFromText(a.outputFolder) / PathFromText(folders.Claim(stem, false)));
-      const std::string refusal = existing.Refusal(jobs[n].folder);
-      if (refusal.empty()) break;
-      if (!a.json) jobs[n].problems.push_back(PrintableFromUtf8(jobs[n].folder) + " " + refusal + "; taking the next name");
+    if (inputs[n].archive.empty()) {
+      jobs[n].folder = claim(folders, PathFromText(a.outputFolder), SafeStem(inputs[n].path), jobs[n]);
+      continue;
     }
+    auto [at, added] = archiveFolders.try_emplace(inputs[n].archive);
+    if (added) at->second.folder = claim(folders, PathFromText(a.outputFolder), SafeStem(inputs[n].archive), jobs[n]);
+    jobs[n].archiveFolder = at->second.folder;
+    jobs[n].folder = claim(at->second.inside, PathFromText(at->second.folder), SafeStem(inputs[n].member.name), jobs[n]);
   }
 
   // Workers take the images in turn, at most a few images ahead of the one

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/archive_operands.h"
 #include "cli/arguments.h"
 #include "cli/console_window.h"
 #include "cli/entry_selection.h"
@@ -59,10 +60,36 @@ void ReportReading(const std::string& image, const OpenResult& r) {
   Err(line);
 }
 
+// An archive that names none of its several images: which they are.
+void PrintArchiveImages(const Arguments& a, const std::string& archive, const std::vector<std::string>& images) {
+  if (a.json) {
+    std::string out = "{\"archive\": ";
+    AppendJsonString(out, archive);
+    out += ", \"images\": [";
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      if (i) out += ", ";
+      AppendJsonString(out, images[i]);
+    }
+    Out(out + "]}\n");
+    return;
+  }
+  Out(PrintableFromUtf8(archive) + " holds " + std::to_string(images.size()) + " disk images:\n");
+  for (const std::string& image : images) Out("  " + PrintableFromUtf8(image) + "\n");
+}
+
 int Dir(const Arguments& a) {
   const std::string& image = a.operands[0];
-  ConsoleWindow w(image, ".", false);
   State s;
+  const ArchiveOperand archived = ResolveArchiveOperand(image, s);
+  if (!archived.problem.empty()) {
+    Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
+    return 1;
+  }
+  if (!archived.several.empty()) {
+    PrintArchiveImages(a, image, archived.several);
+    return 0;
+  }
+  ConsoleWindow w(archived.archive ? archived.open : image, ".", false);
   OpenResult r = OpenCommand(s, w);
   ReportNoDirectory(r, a.allEntries);
   // The damaged sectors of a disk that was listed (a geometry was read),
@@ -92,10 +119,20 @@ int Copy(const Arguments& a) {
     if (a.json) Out(RefusedFolderJson(image, a.outputFolder, error) + "\n");
     return 1;
   }
-  ConsoleWindow w(image, a.outputFolder, a.force);
+  State s;
+  const ArchiveOperand archived = ResolveArchiveOperand(image, s);
+  if (!archived.problem.empty() || !archived.several.empty()) {
+    if (!archived.problem.empty()) Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
+    if (!archived.several.empty()) {
+      Err(PrintableFromUtf8(image) + " holds " + std::to_string(archived.several.size()) +
+          " disk images; name one as ARCHIVE/INNER:");
+      for (const std::string& inner : archived.several) Err("  " + PrintableFromUtf8(inner));
+    }
+    return 1;
+  }
+  ConsoleWindow w(archived.archive ? archived.open : image, a.outputFolder, a.force);
   ImageReport report;
   report.image = image;
-  State s;
   report.open = OpenCommand(s, w);
   ReportNoDirectory(report.open, a.allEntries);
   report.messages = w.Messages();
@@ -137,6 +174,9 @@ int Main(int argc, char** argv) {
   }
   if (first == "--version") {
     Out(std::string(kSelf) + " " + kVersion + "\n");
+    Out("containers: JV1, JV3, DMK, IMD, headerless sector dumps\n");
+    Out(ArchivesAreRead() ? "archives: " + ArchiveFormatsRead() + "\n"
+                          : std::string("archives: none (") + kArchivesNotBuilt + ")\n");
     return 0;
   }
   if (first == "help") {

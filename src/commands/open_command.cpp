@@ -27,7 +27,7 @@ OpenResult OpenCommand(State& s, Window& w) {
     s.Filename = *chosen;
     const std::string notOpened = OpenFile(s, w, s.Filename);
     const bool opened = static_cast<bool>(s.imagefile);
-    if (opened) s.imagepath = s.Filename;
+    if (opened) s.imagepath = s.Filename == s.archivedName && !s.archivedName.empty() ? s.archivedFrom : s.Filename;
     w.SetText(TextBox::TxtFilename, s.Filename);
     s.openflag = 1;
     s.List1.Clear();

@@ -76,9 +76,40 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
 #endif
 }
 
+namespace {
+
+// A stream over the bytes of an image held in memory (one inside an
+// archive), for loading to read as it reads a file.
+std::FILE* OpenHeldBytes(const std::vector<std::uint8_t>& bytes, std::string& reason) {
+  if (static_cast<long long>(bytes.size()) > kLargestImage) {
+    reason = SizeReason(static_cast<long long>(bytes.size()));
+    return nullptr;
+  }
+  std::FILE* f = nullptr;
+#ifndef _WIN32
+  if (!bytes.empty()) f = ::fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb");
+#endif
+  if (!f) {
+    f = std::tmpfile();
+    if (f && (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fseek(f, 0, SEEK_SET) != 0)) {
+      std::fclose(f);
+      f = nullptr;
+    }
+  }
+  if (!f) reason = std::strerror(errno);
+  return f;
+}
+
+}  // namespace
+
 std::string OpenFile(State& s, Window& w, const std::string& Filename) {
   s.imagefile.reset();
   std::string reason;
+  if (!s.archivedName.empty() && Filename == s.archivedName && s.archivedBytes) {
+    s.imagefile.reset(OpenHeldBytes(*s.archivedBytes, reason));
+    if (!s.imagefile) w.ShowMessage(messages::OpenError());
+    return reason;
+  }
   // A folder, a device or a pipe is refused before it is opened, so that
   // opening it has no effect of its own; the opened file is checked again.
   std::error_code ec;

@@ -1,6 +1,7 @@
 #pragma once
 // The state record: everything known about the open image, under the names
 // the procedures share.  All zero and empty at start.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -158,6 +159,13 @@ struct State {
   // its path, so that no copy is ever saved over it.
   OpenedFile imagefile;
   std::string imagepath;
+
+  // An image inside an archive, given by the front end before the Open
+  // command: the name the open dialog answers for it (ARCHIVE/INNER), its
+  // bytes, and the archive's path (the one never saved over then).
+  std::string archivedName;
+  std::shared_ptr<const std::vector<std::uint8_t>> archivedBytes;
+  std::string archivedFrom;
 };
 
 }  // namespace vorlip

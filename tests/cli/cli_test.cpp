@@ -516,7 +516,9 @@ TEST_F(Cli, HelpAndVersion) {
   EXPECT_EQ(Tree(), std::set<std::string>{}) << "help copies nothing";
   CliRun v = Run({"--version"});
   EXPECT_EQ(v.status, 0);
-  EXPECT_EQ(v.out, std::string("vorlip-cli ") + kVersion + "\n");
+  EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string("vorlip-cli ") + kVersion + "\n");
+  EXPECT_NE(v.out.find("\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\n"), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("\narchives: "), std::string::npos) << v.out;
 }
 
 // An image given after "--" may look like an option.

@@ -1,0 +1,72 @@
+#pragma once
+// Disk images inside archives (.zip, .gz, .7z, .tar and whatever else
+// libarchive opens), for the window and the command line: an archive is read
+// like a folder that yields images by name.  Member names are names, never
+// paths anything is written to.  A build without libarchive (the Windows
+// cross build) still recognises the common archives by their signatures, to
+// say that it does not read them.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/state.h"
+
+namespace vorlip {
+
+// True when this build reads archives.
+bool ArchivesAreRead();
+// The archive formats and compressions this build reads, in words ("" without).
+std::string ArchiveFormatsRead();
+inline constexpr const char* kArchivesNotBuilt = "this build reads no archives: it was built without libarchive";
+
+// Whether the file at `path` is an archive, by its content.  A file that is
+// not one (every disk image) is read as before.
+bool IsArchive(const std::filesystem::path& path);
+// The cheaper test first: the file begins as one of the common archives
+// does (zip, gzip, 7z, tar, bzip2, xz ...).  False for any other file.
+bool MayBeArchive(const std::filesystem::path& path);
+
+struct ArchiveRefusal {
+  std::string name;    // the member as the archive names it
+  std::string reason;  // why it is not read
+};
+
+struct ArchiveImage {
+  std::string name;  // as the archive names it; a member of an archive inside it: "INNER/NAME"
+  int position = 0;  // its place among the archive's members, for ReadArchiveImage
+};
+
+struct ArchiveListing {
+  std::vector<ArchiveImage> images;      // members an image reading takes, in archive order
+  std::vector<ArchiveRefusal> refused;   // members not read: past the cap, nested too deep, damaged
+  int otherFiles = 0;                    // members that are no disk image
+  std::string failure;                   // the archive as a whole could not be read ("" when it could)
+};
+
+// Every member of the archive at `path`, inflated one at a time (none past
+// the 32 MiB an image can be), an archive inside it read one level deep.
+ArchiveListing ListArchive(const std::filesystem::path& path);
+
+// The bytes of the image at `position` (from ListArchive); nothing, with
+// the reason, when they cannot be read.
+std::shared_ptr<const std::vector<std::uint8_t>> ReadArchiveImage(const std::filesystem::path& path, int position,
+                                                                 std::string& reason);
+
+// Makes `s` open the image `image` of the archive at `archive` when the
+// Open command is given `name` for it (the state holds its bytes).  False,
+// with the reason, when its bytes cannot be read.
+bool GiveArchivedImage(State& s, const std::filesystem::path& archive, const ArchiveImage& image,
+                       const std::string& name, std::string& reason);
+
+// A path that does not exist whose leading part is an archive file: that
+// archive and the rest of the path (the member's name, with '/').
+struct ArchivePath {
+  std::filesystem::path archive;
+  std::string inner;
+};
+std::optional<ArchivePath> SplitArchivePath(const std::string& text);
+
+}  // namespace vorlip
