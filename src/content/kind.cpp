@@ -1,5 +1,7 @@
 // A file's kind from its first byte and, for text, every byte up to the
 // text's end.
+#include <array>
+
 #include "content/byte_view.h"
 #include "content/content.h"
 
@@ -18,7 +20,16 @@ const char* KindName(FileKind kind) {
 
 namespace {
 
-bool IsTextByte(std::uint8_t c) { return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' || c == '\t'; }
+// Printable ASCII, CR, LF and TAB, by byte value.
+constexpr std::array<bool, 256> kTextBytes = [] {
+  std::array<bool, 256> text{};
+  for (unsigned c = 0x20; c <= 0x7E; ++c) text[c] = true;
+  text['\r'] = text['\n'] = text['\t'] = true;
+  return text;
+}();
+
+bool IsTextByte(std::uint8_t c) { return kTextBytes[c]; }
+bool IsPadding(std::uint8_t c) { return c == 0x00 || c == 0x1A; }
 
 std::optional<FileKind> KindByFirstByte(std::uint8_t first) {
   if (first == 0xFF) return FileKind::Basic;
@@ -31,10 +42,19 @@ std::optional<FileKind> KindByFirstByte(std::uint8_t first) {
 FileKind KindOfBytes(FileBytes bytes) {
   if (bytes.empty()) return FileKind::Empty;
   if (const std::optional<FileKind> kind = KindByFirstByte(bytes.front())) return *kind;
-  const std::size_t end = TextEnd(bytes);
-  if (end == 0) return FileKind::Binary;
-  for (const std::uint8_t c : bytes.first(end))
-    if (!IsTextByte(c)) return FileKind::Binary;
+  // Text up to its end (TextEnd), in one pass: the first byte that is not
+  // text either ends it or makes the file binary.
+  std::size_t text = bytes.size();  // after the last byte that is not padding
+  while (text > 0 && IsPadding(bytes[text - 1])) --text;
+  const std::size_t lastSector = (bytes.size() - 1) / 256;
+  std::size_t i = 0;
+  for (const std::uint8_t c : bytes) {
+    if (!IsTextByte(c)) {
+      const bool ends = IsPadding(c) && (i >= text || i / 256 == lastSector);
+      return ends && i > 0 ? FileKind::Text : FileKind::Binary;
+    }
+    ++i;
+  }
   return FileKind::Text;
 }
 
@@ -46,7 +66,7 @@ std::optional<FileKind> KindOfStart(FileBytes start) {
   // everything up to that byte, inside the text.
   bool padding = false;
   for (const std::uint8_t c : start) {
-    if (c == 0x00 || c == 0x1A) {
+    if (IsPadding(c)) {
       padding = true;
     } else if (padding || !IsTextByte(c)) {
       return FileKind::Binary;

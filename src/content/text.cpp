@@ -6,20 +6,22 @@
 namespace vorlip {
 namespace {
 
-constexpr wide kSector = 256;
+constexpr std::size_t kSector = 256;
 
 bool IsPadding(std::uint8_t c) { return c == 0x00 || c == 0x1A; }
 
 }  // namespace
 
 std::size_t TextEnd(FileBytes bytes) {
-  const ByteView b(bytes);
-  wide lastText = -1;  // the last byte that is not padding
-  for (wide i = b.size() - 1; i >= 0 && lastText < 0; --i)
-    if (!IsPadding(b.at(i))) lastText = i;
-  const wide lastSector = (b.size() - 1) / kSector;
-  for (wide i = 0; i < b.size(); ++i)
-    if (IsPadding(b.at(i)) && (i > lastText || i / kSector == lastSector)) return static_cast<std::size_t>(i);
+  // The last byte that is not padding; every byte after it is.
+  std::size_t text = bytes.size();
+  while (text > 0 && IsPadding(bytes[text - 1])) --text;
+  const std::size_t lastSector = bytes.empty() ? 0 : (bytes.size() - 1) / kSector;
+  std::size_t i = 0;
+  for (const std::uint8_t c : bytes) {
+    if (IsPadding(c) && (i >= text || i / kSector == lastSector)) return i;
+    ++i;
+  }
   return bytes.size();
 }
 
