@@ -1,7 +1,7 @@
 // Which members of an archive are disk images, and opening one: a member is
-// an image when a reading of the analysis takes it (it is not refused for
-// want of any header we read), found by the same Open command the image
-// files go through, on the member's bytes in memory.
+// an image when a reading of the analysis identifies its container (or
+// refuses it as a DMK image of a real disk), found by the same Open command
+// the image files go through, on the member's bytes in memory.
 #include <system_error>
 
 #include "archives/archive_reader.h"
@@ -45,7 +45,11 @@ bool IsDiskImage(const std::string& name, const std::vector<std::uint8_t>& bytes
   QuietWindow w(name);
   const OpenResult r = OpenCommand(s, w);
   if (r.outcome == OpenOutcome::OpenError) return false;
-  return !(r.outcome == OpenOutcome::Rejected && w.messages.size() == 1 && w.messages.front() == messages::NoHeader());
+  // A reading identified its container and measured it, or refused a DMK
+  // image of a real disk, which is a disk image all the same.
+  for (const Message& m : w.messages)
+    if (m == messages::RealDisk()) return true;
+  return !s.filetype.empty();
 }
 
 }  // namespace

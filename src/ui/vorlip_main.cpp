@@ -32,6 +32,7 @@
 #include "commands/commands.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
+#include "ui/archive_choice.h"
 #include "ui/dialog_filter.h"
 #include "ui/drawing_surface.h"
 #include "ui/layout.h"
@@ -366,12 +367,16 @@ void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
 }
 
 std::optional<std::string> VorlipMain::ShowOpenDialog(const FileDialogSetup& setup) {
+  std::optional<std::string> path;
   if (given_) {
-    const QString path = *given_;
+    const QString given = *given_;
     given_.reset();
-    return Confirmed(path);
+    path = Confirmed(given);
+  } else {
+    path = RunFileDialog(setup, false);
   }
-  return RunFileDialog(setup, false);
+  // An archive opens the image inside it that is chosen.
+  return path ? ChooseFromArchive(this, state_, *path) : path;
 }
 
 std::optional<std::string> VorlipMain::ShowSaveDialog(const FileDialogSetup& setup) {

@@ -1,0 +1,79 @@
+#include "ui/archive_choice.h"
+
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "archives/archives.h"
+#include "state/file_path.h"
+
+namespace vorlip::ui {
+
+namespace {
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+QString Refusals(const ArchiveListing& listing) {
+  QStringList lines;
+  for (const ArchiveRefusal& r : listing.refused) lines << Text(r.name + ": " + r.reason);
+  if (!listing.failure.empty()) lines << Text(listing.failure);
+  return lines.join('\n');
+}
+
+void Warn(QWidget* parent, const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Vorlip"), text, QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("archiveMessage"));
+  if (!details.isEmpty()) box.setInformativeText(details);
+  box.exec();
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const std::string& path) {
+  s.archivedName.clear();
+  s.archivedBytes.reset();
+  s.archivedFrom.clear();
+  const std::filesystem::path file = PathFromText(path);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec) || !IsArchive(file)) return path;
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+  if (!ArchivesAreRead()) {
+    Warn(parent, shown + QStringLiteral(" is an archive; ") + Text(kArchivesNotBuilt) + '.', {});
+    return std::nullopt;
+  }
+  const ArchiveListing listing = ListArchive(file);
+  if (listing.images.empty()) {
+    Warn(parent, shown + QStringLiteral(" holds no disk image."), Refusals(listing));
+    return std::nullopt;
+  }
+  std::size_t chosen = 0;
+  if (listing.images.size() > 1) {
+    QStringList names;
+    for (const ArchiveImage& image : listing.images) names << Text(image.name);
+    QString label = shown + QStringLiteral(" holds %1 disk images.  Open:").arg(names.size());
+    if (const QString refused = Refusals(listing); !refused.isEmpty())
+      label += QStringLiteral("\n\nNot read:\n") + refused;
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("archiveChoice"));
+    dialog.setWindowTitle(QStringLiteral("Open from archive"));
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(names);
+    dialog.setComboBoxEditable(false);
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const qsizetype at = names.indexOf(dialog.textValue());
+    if (at < 0) return std::nullopt;
+    chosen = static_cast<std::size_t>(at);
+  }
+  const ArchiveImage& image = listing.images[chosen];
+  const std::string name = path + "/" + image.name;
+  std::string reason;
+  if (!GiveArchivedImage(s, file, image, name, reason)) {
+    Warn(parent, shown + QStringLiteral(": the image cannot be read."), Text(reason));
+    return std::nullopt;
+  }
+  return name;
+}
+
+}  // namespace vorlip::ui
