@@ -29,13 +29,16 @@ struct EntryBytes {
 
 // Gathers the file of the listed entry at list index `index` (only its first
 // `sectorLimit` sectors when that is not negative); no message box is shown
-// and the selection is left as it was.
-EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit = -1);
+// and the selection is left as it was.  The exact size is looked up unless
+// `size` gives it already.
+EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit = -1,
+                          std::optional<std::optional<long long>> size = std::nullopt);
 
 // The kind of that file, from its bytes up to its exact size; empty when
 // they cannot be read.  Its first sectors are read first, and the whole file
 // only when they do not decide (text so far); a file whose later sectors
 // cannot be read has the kind of its first ones.
-std::optional<FileKind> EntryKind(State& s, int index);
+// `size`: the entry's exact size as its facts gave it (empty: not known).
+std::optional<FileKind> EntryKind(State& s, int index, std::optional<long long> size);
 
 }  // namespace vorlip::cli

@@ -52,7 +52,8 @@ std::vector<Row> Rows(State& s, const SoundnessMap* known) {
     r.facts = ListedEntryFacts(s, r.sector, r.slot);
     r.check = CheckListedEntry(s, r.sector, r.slot, known);
   }
-  for (Row& r : rows) r.kind = EntryKind(s, r.index);
+  for (Row& r : rows)
+    r.kind = EntryKind(s, r.index, r.facts ? std::optional<long long>(r.facts->size) : std::nullopt);
   return rows;
 }
 
