@@ -1,5 +1,6 @@
 #include "cli/view.h"
 
+#include "cli/archive_operands.h"
 #include "cli/console_window.h"
 #include "cli/entry_bytes.h"
 #include "cli/entry_selection.h"
@@ -87,25 +88,47 @@ std::string ViewJson(FileBytes whole, FileBytes exact, FileKind kind, ViewForm f
 
 int View(const Arguments& a) {
   const std::string& image = a.operands[0];
-  ConsoleWindow w(image, ".", false);
+  // What stopped the view before the file was read: on standard error, and
+  // with --json also as the object's error.
+  auto stopped = [&a](const std::string& reason) {
+    if (a.json) {
+      std::string out = "{\"kind\": null, \"size\": null, \"form\": null, \"error\": ";
+      AppendJsonString(out, ValidUtf8(reason));
+      Out(out + "}\n");
+    }
+    return 1;
+  };
   State s;
+  const ArchiveOperand archived = ResolveArchiveOperand(image, s);
+  if (!archived.problem.empty()) {
+    Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
+    return stopped("not opened: " + archived.problem);
+  }
+  if (!archived.several.empty()) {
+    const std::string reason =
+        "holds " + std::to_string(archived.several.size()) + " disk images; name one as ARCHIVE/INNER";
+    Err(PrintableFromUtf8(image) + " " + reason + ":");
+    for (const std::string& inner : archived.several) Err("  " + PrintableFromUtf8(inner));
+    return stopped(reason);
+  }
+  ConsoleWindow w(archived.archive ? archived.open : image, ".", false);
   const OpenResult r = OpenCommand(s, w);
   const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing ||
                       (r.outcome == OpenOutcome::SilentEnd && s.List1.ListCount() > 0);
   if (!listed) {
-    if (r.outcome != OpenOutcome::Rejected)
-      Err(PrintableFromUtf8(image) + ": " + OpenVerdict(r, s.List1.ListCount()) + ": " +
-          OpenReason(s, image, r, w.Messages()));
-    return 1;
+    const std::string reason = OpenVerdict(r, s.List1.ListCount()) + ": " + OpenReason(s, image, r, w.Messages());
+    if (r.outcome != OpenOutcome::Rejected) Err(PrintableFromUtf8(image) + ": " + reason);
+    return stopped(reason);
   }
   const std::optional<std::vector<int>> chosen = SelectEntries(s, a);
-  if (!chosen) return 1;
+  if (!chosen) return stopped("there is no single entry " + a.operands[1]);
   const int index = chosen->front();
   const std::string shown = PrintableFromLatin1(ShownName(s.List1.Text(index)));
   const EntryBytes entry = ReadEntryBytes(s, index);
   if (!entry.read) {
-    Err("cannot read " + shown + ": " + CopyFailureReason(entry.failureKind, entry.error));
-    return 1;
+    const std::string reason = "cannot read " + shown + ": " + CopyFailureReason(entry.failureKind, entry.error);
+    Err(reason);
+    return stopped(reason);
   }
   const FileBytes whole(entry.bytes);
   const FileBytes exact = whole.first(entry.ExactLength());

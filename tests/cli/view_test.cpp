@@ -9,6 +9,7 @@
 #include "cli_fixture.h"
 #include "cli_images.h"
 #include "run_cli.h"
+#include "testkit/archive_builder.h"
 #include "testkit/content_files.h"
 
 namespace vorlip::testing {
@@ -112,6 +113,31 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
     CliRun r = Run(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// An image inside an archive is viewed as dir and copy name it; whatever
+// stops the view before the file is read, --json still gives one object.
+TEST_F(Cli, ViewTakesArchivedImagesAndAlwaysGivesOneObject) {
+  if (CanBuildArchives()) {
+    Image(BuildArchive(ArchiveKind::Zip, {{"kinds.dsk", KindsJv1()}, {"other.dsk", KindsJv1()}}), "disks.zip");
+    CliRun inner = Run({"view", "disks.zip/kinds.dsk", "PROG/BAS"});
+    EXPECT_EQ(inner.status, 0) << inner.err;
+    EXPECT_EQ(inner.out, kListing);
+    CliRun several = Run({"view", "--json", "disks.zip", "PROG/BAS"});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_NE(json::parse(several.out)["error"].get<std::string>().find("name one as ARCHIVE/INNER"),
+              std::string::npos);
+  }
+  const std::string image = Image(KindsJv1());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"view", "--json", "nothere.dsk", "PROG/BAS"}, {"view", "--json", image, "NOPE/BAS"}}) {
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["kind"], nullptr);
+    EXPECT_TRUE(j["error"].is_string()) << j;
+    EXPECT_NE(r.err, "");
   }
 }
 
