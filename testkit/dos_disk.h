@@ -6,6 +6,7 @@
 // the DOS keeps them.  Header only, so every test folder can use it.
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@ inline const char* LayoutName(Layout l) {
   }
   return "?";
 }
+
+// How a parameterised test names its Layout parameter.
+inline void PrintTo(Layout l, std::ostream* os) { *os << LayoutName(l); }
 
 // One extent pair (T, X): granule `granule` of track (or allocation unit) T,
 // `granules` granules long.

@@ -4,6 +4,7 @@
 // a chosen distance, blank side-1 records after every track (with the last
 // record left out), and whole DOS disks of each kind with the files they
 // hold, for the tests and the fuzz seeds.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,8 @@ struct OtherToolsDisk {
 // only the Newdos/80 directory lump corrects, and IDs whose track byte is
 // beyond the track tables.
 std::vector<OtherToolsDisk> OtherToolsDisks();
+
+// How a parameterised test names a disk parameter: by its name.
+inline void PrintTo(const OtherToolsDisk& d, std::ostream* os) { *os << d.name; }
 
 }  // namespace vorlip::testing

@@ -21,6 +21,7 @@ struct DiskCase {
   int trackLength;      // DMK only
   const char* summary;  // the printed summary line
 };
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.name; }
 
 // Sectors of the extent (T, G, N) on a disk whose tracks all hold `spt` sectors a side.
 std::vector<int> ExtentSectors(const DosDisk& d, int track, int granule, int granules) {

@@ -78,6 +78,7 @@ struct RecordCase {
   int records;
   int first1, last1, first2, last2;  // copied sectors, by extent (last < first: none)
 };
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordCountTest : public CommandTest, public ::testing::WithParamInterface<RecordCase> {};
 
@@ -206,6 +207,7 @@ struct FailureCase {
   const char* name;
   std::function<void(DosDisk&)> build;  // puts the entry "BAD DAT" on a 40-track disk of 10 sectors
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ExtractionFailureTest : public CommandTest, public ::testing::WithParamInterface<FailureCase> {};
 

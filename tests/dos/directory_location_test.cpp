@@ -19,6 +19,7 @@ struct MarkerCase {
   int track1Lump;  // -1: no marker on track 1
   int newdos, spg, spl;
 };
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
 
 class MarkerTest : public CommandTest, public ::testing::WithParamInterface<MarkerCase> {};
 

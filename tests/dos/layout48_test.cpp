@@ -70,6 +70,7 @@ struct Form {
   int firstSector;
   bool markEverySector = true;
 };
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
 
 Bytes ImageOf(const Layout48Disk& d, bool dmk) { return dmk ? d.Dmk() : d.Jv3(); }
 

@@ -120,6 +120,7 @@ struct StopCase {
   int firstSector;
   bool missing;  // the sector is not on the disk (else: it carries the ordinary mark)
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class ListingStopTest : public CommandTest, public ::testing::WithParamInterface<StopCase> {};
 

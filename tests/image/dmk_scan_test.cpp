@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct Rounding {
   int sides, records, extraBytes, tracks;
 };
+void PrintTo(const Rounding& r, std::ostream* os) {
+  *os << r.sides << " sides, " << r.records << " records + " << r.extraBytes << " bytes: " << r.tracks << " tracks";
+}
 
 class DmkTrackCountTest : public ImageTest, public ::testing::WithParamInterface<Rounding> {};
 

@@ -10,6 +10,7 @@ namespace vorlip::testing {
 namespace {
 
 enum class Kind { JV3, DMK };
+void PrintTo(Kind k, std::ostream* os) { *os << (k == Kind::JV3 ? "Jv3" : "Dmk"); }
 
 struct ScanCase {
   const char* name;

@@ -36,6 +36,7 @@ struct Jv1Size {
   long long bytes;
   int tracks;
 };
+void PrintTo(const Jv1Size& c, std::ostream* os) { *os << c.bytes << " bytes: " << c.tracks << " tracks"; }
 
 class Jv1TracksTest : public ImageTest, public ::testing::WithParamInterface<Jv1Size> {};
 

@@ -104,6 +104,7 @@ TEST_F(ImageTest, Jv3FullTableIsWalkedToItsEndAndNoFurther) {
 struct TrackByte {
   int track, side;
 };
+void PrintTo(const TrackByte& c, std::ostream* os) { *os << "track " << c.track << " side " << c.side; }
 
 class Jv3TrackByteTest : public ImageTest, public ::testing::WithParamInterface<TrackByte> {};
 
