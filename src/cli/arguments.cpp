@@ -7,14 +7,16 @@ namespace vorlip::cli {
 
 namespace {
 
-constexpr const char* kDirUsage = "vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE";
+constexpr const char* kDirUsage = "vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...";
 constexpr const char* kCopyUsage =
-    "vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] [--all-entries] "
-    "[--strict] IMAGE (--all | ENTRY...)";
+    "vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+    "[--all-entries] [--strict] IMAGE (--all | ENTRY...)";
 constexpr const char* kExtractUsage =
-    "vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+    "vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
     "[--all-entries] [--strict] IMAGE...";
 constexpr const char* kViewUsage = "vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY";
+constexpr const char* kFindUsage = "vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...";
+constexpr const char* kHelpUsage = "vorlip-cli help [COMMAND] | --help | -V, --version";
 
 constexpr const char* kViewHelp =
     "  view       print what the file of ENTRY holds: a BASIC program as its\n"
@@ -25,7 +27,7 @@ constexpr const char* kViewHelp =
     "             holds\n"
     "  --json     print the kind, the size and what was read as one JSON\n"
     "             object\n"
-    "  ENTRY      an index as dir prints it, or a name as NAME/EXT; the exit\n"
+    "  ENTRY      an index, NAME/EXT or NAME.EXT, as for copy; the exit\n"
     "             status is 1 when the program or module is cut short (what\n"
     "             could be read is printed, and why it stopped)\n";
 
@@ -35,11 +37,13 @@ constexpr const char* kDirHelp =
     "             NAME/EXT, directory sector, slot, record count, size in\n"
     "             bytes, attributes (S system, I invisible, protection 0-7,\n"
     "             ! when it holds damaged sectors: a CRC that disagrees, the\n"
-    "             error flag, missing); the other listed records are counted\n"
-    "  --json     print the same as one JSON object, with every listed record\n"
-    "             (\"entry\": file, extension, free or implausible) and every\n"
-    "             damaged sector of the disk\n"
-    "  --verbose  also say which reading listed the disk and which of its\n"
+    "             error flag, missing); the other listed records are counted;\n"
+    "             for several images a line IMAGE: before each listing\n"
+    "  --json     print the same as one JSON object per image and line, with\n"
+    "             every listed record (\"entry\": file, extension, free or\n"
+    "             implausible) and every damaged sector of the disk\n"
+    "  -v, --verbose\n"
+    "             also say which reading listed the disk and which of its\n"
     "             rules changed something (on standard error, or in the JSON)\n"
     "  --all-entries\n"
     "             rows of every listed record, not only of the files\n"
@@ -50,7 +54,8 @@ constexpr const char* kCopyHelp =
     "             as whole 256-byte sectors; a second entry of the same name\n"
     "             (in any case) is written as NAME~2.EXT, NAME~3.EXT ...\n"
     "  --all      copy every listed entry\n"
-    "  ENTRY      an index as dir prints it, or a name as NAME/EXT\n";
+    "  ENTRY      an index as dir prints it, a name as NAME/EXT, or the\n"
+    "             name of the file it is saved as, NAME.EXT; in any case\n";
 
 constexpr const char* kExtractHelp =
     "  extract    copy every entry of each IMAGE into DIR/STEM/, STEM being the\n"
@@ -59,13 +64,30 @@ constexpr const char* kExtractHelp =
     "             a total\n"
     "  -r, --recursive\n"
     "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1\n"
-    "             and .jv3 file under it, in sorted order\n";
+    "             and .jv3 file under it, in sorted order\n"
+    "  -v, --verbose\n"
+    "             also a line for every file, as copy prints them\n";
+
+constexpr const char* kFindHelp =
+    "  find       print IMAGE: NAME/EXT SIZE for every entry of each IMAGE\n"
+    "             whose name (NAME/EXT or NAME.EXT) matches PATTERN, in any\n"
+    "             case: * any characters, ? one, [...] one of a set;\n"
+    "             quote it for the shell: vorlip-cli find '*.BAS' *.dsk\n"
+    "  -r, --recursive\n"
+    "             an IMAGE that is a folder stands for the images under it\n"
+    "  --json     one JSON object per image and line, its matches in it\n";
+
+constexpr const char* kHelpHelp =
+    "  help       show the help of the program, or of one COMMAND (dir,\n"
+    "             copy, extract, find, help)\n";
 
 constexpr const char* kCopyOptionsHelp =
     "  -o DIR, --output DIR\n"
     "             folder to copy into (default: the current folder)\n"
     "  --force    replace files that were there before; without it they are\n"
-    "             skipped (a file written by the same run is never replaced)\n"
+    "             skipped (a file written by the same run is never replaced);\n"
+    "             a file there already with the same bytes is left as it is\n"
+    "             and counts as done (already there)\n"
     "  --exact    cut each file at its exact size in bytes, as its directory\n"
     "             entry gives it, instead of whole sectors\n"
     "  --text     write a BASIC program as its listing and a text file as its\n"
@@ -85,17 +107,23 @@ constexpr const char* kCopyOptionsHelp =
     "             copied as read all the same)\n";
 
 constexpr const char* kCommonHelp =
+    "  -q, --quiet\n"
+    "             print only problems (and the JSON asked for)\n"
     "  -h, --help show this help; vorlip-cli help COMMAND shows one\n"
     "             command's help\n"
     "  --         end of options\n";
 
 constexpr const char* kStatusHelp =
-    "Message boxes are written to standard error as TITLE: TEXT.\n"
+    "Problems are written to standard error, one line each, as\n"
+    "vorlip-cli: IMAGE: WHAT HAPPENED; message boxes as\n"
+    "vorlip-cli: IMAGE: TITLE: TEXT.\n"
     "Exit status: 0 when all went well; 1 when an image could not be listed\n"
-    "(extract: or was listed only in part) or a copy failed or was skipped;\n"
-    "2 for a usage error.\n";
+    "(extract: or was listed only in part), a copy failed or was skipped,\n"
+    "or find matched nothing; 2 for a usage error.\n";
 
 std::string CommandHelp(const std::string& command) {
+  if (command == "help") return std::string("Usage: ") + kHelpUsage + "\n\n" + kHelpHelp;
+  if (command == "find") return std::string("Usage: ") + kFindUsage + "\n\n" + kFindHelp + kCommonHelp;
   if (command == "dir") return std::string("Usage: ") + kDirUsage + "\n\n" + kDirHelp + kCommonHelp;
   if (command == "view") return std::string("Usage: ") + kViewUsage + "\n\n" + kViewHelp + kCommonHelp;
   if (command == "copy") return std::string("Usage: ") + kCopyUsage + "\n\n" + kCopyHelp + kCopyOptionsHelp + kCommonHelp;
@@ -124,22 +152,24 @@ Match FolderOption(const std::string& arg, int& i, int argc, char** argv, std::s
 }  // namespace
 
 bool IsCommand(const std::string& name) {
-  return name == "dir" || name == "copy" || name == "extract" || name == "view";
+  return name == "dir" || name == "copy" || name == "extract" || name == "find" || name == "view";
 }
+
 
 void PrintHelp(const std::string& command) {
   if (!command.empty()) {
     Out(CommandHelp(command));
     return;
   }
-  Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage +
-      "\n       " + kViewUsage +
-      "\n       vorlip-cli help [COMMAND] | --help | --version\n"
+  Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage + "\n       " +
+      kFindUsage + "\n       " + kViewUsage + "\n       " + kHelpUsage +
+      "\n"
       "\n"
       "Lists and copies the files of emulator disk images (JV1, JV3 or DMK).\n"
       "Images are only read, never written.\n"
       "\n" +
-      kDirHelp + kCopyHelp + kExtractHelp + kCopyOptionsHelp + kViewHelp + kCommonHelp + "\n" + kStatusHelp);
+      kDirHelp + kCopyHelp + kExtractHelp + kFindHelp + kCopyOptionsHelp + kViewHelp + kCommonHelp + kHelpHelp +
+      "\n" + kStatusHelp);
 }
 
 int Usage(const std::string& hint) {
@@ -151,8 +181,8 @@ int Usage(const std::string& hint) {
 std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   Arguments a;
   a.command = argv[1];
-  const bool isDir = a.command == "dir", isCopy = a.command == "copy", isExtract = a.command == "extract";
-  const bool isView = a.command == "view";
+  const bool isDir = a.command == "dir", isCopy = a.command == "copy", isExtract = a.command == "extract",
+             isFind = a.command == "find", isView = a.command == "view";
   const bool copies = isCopy || isExtract;
   auto usage = [&](const std::string& hint) {
     status = Usage(hint);
@@ -187,7 +217,9 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.allEntries = true;
     } else if (!isView && arg == "--strict") {
       a.strict = true;
-    } else if (isDir && arg == "--verbose") {
+    } else if (arg == "-q" || arg == "--quiet") {
+      a.quiet = true;
+    } else if ((isDir || copies) && (arg == "-v" || arg == "--verbose")) {
       a.verbose = true;
     } else if (copies && arg == "--force") {
       a.force = true;
@@ -197,16 +229,18 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.exact = true;
     } else if (isCopy && arg == "--all") {
       a.all = true;
-    } else if (isExtract && (arg == "-r" || arg == "--recursive")) {
+    } else if ((isExtract || isFind) && (arg == "-r" || arg == "--recursive")) {
       a.recursive = true;
-    } else if (Match m = !copies ? Match::No : FolderOption(arg, i, argc, argv, a.outputFolder); m != Match::No) {
+    } else if (Match m = copies ? FolderOption(arg, i, argc, argv, a.outputFolder) : Match::No; m != Match::No) {
       if (m == Match::Missing || a.outputFolder.empty()) return usage(arg.substr(0, 2) == "--" ? "--output needs a folder" : "-o needs a folder");
     } else {
       return usage("unknown option " + arg + " for " + a.command);
     }
   }
-  if (a.operands.empty()) return usage(a.command + (isExtract ? " needs at least one IMAGE" : " needs an IMAGE"));
-  if (isDir && a.operands.size() > 1) return usage("dir takes one IMAGE");
+  if (a.quiet && a.verbose) return usage("give either -q or -v, not both");
+  if (isFind && a.operands.empty()) return usage("find needs a PATTERN and at least one IMAGE");
+  if (isFind && a.operands.size() == 1) return usage("find needs at least one IMAGE after its PATTERN");
+  if (a.operands.empty()) return usage(a.command + (isExtract || isDir ? " needs at least one IMAGE" : " needs an IMAGE"));
   if (isView && a.operands.size() != 2) return usage("view needs an IMAGE and one ENTRY");
   if (isCopy) {
     if (a.all && a.operands.size() > 1) return usage("give either --all or ENTRY names, not both");

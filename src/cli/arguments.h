@@ -10,9 +10,12 @@
 namespace vorlip::cli {
 
 struct Arguments {
-  std::string command;  // "dir", "copy", "extract" or "view"
+  std::string command;  // "dir", "copy", "extract", "find" or "view"
   bool json = false;
-  bool verbose = false;  // dir: which reading listed the disk and what its rules changed
+  // -v: dir, which reading listed the disk and what its rules changed;
+  // extract, a line for every file as copy prints it.
+  bool verbose = false;
+  bool quiet = false;    // -q: only problems are printed (and the JSON asked for)
   bool force = false;
   bool all = false;
   bool exact = false;
@@ -24,13 +27,16 @@ struct Arguments {
   bool allEntries = false;  // also the listed records that are not files
   bool strict = false;      // damaged sectors make the exit status 1
   std::string outputFolder = ".";
-  std::vector<std::string> operands;  // dir, copy, view: IMAGE, then the ENTRY operands; extract: the IMAGEs
+  // dir, extract: the IMAGEs; copy, view: IMAGE, then the ENTRY operands;
+  // find: PATTERN, then the IMAGEs.
+  std::vector<std::string> operands;
 };
 
-// True for the commands that take options ("dir", "copy", "extract", "view").
+// True for the commands that take options ("dir", "copy", "extract", "find", "view").
 bool IsCommand(const std::string& name);
 
-// Prints the help of `command` ("" for the whole program) to standard output.
+// Prints the help of `command` ("" for the whole program, "help" for the
+// help command's own) to standard output.
 void PrintHelp(const std::string& command);
 
 // Reports a usage error with a pointer to --help; returns the usage status 2.

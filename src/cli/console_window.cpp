@@ -3,40 +3,47 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/print.h"
 #include "cli/text.h"
 #include "commands/save_file.h"
 #include "state/file_path.h"
+#include "state/messages.h"
 
 namespace vorlip::cli {
 
 ConsoleWindow::ConsoleWindow(std::string imagePath, std::string outputFolder, bool overwrite, bool echo)
     : imagePath_(std::move(imagePath)), outputFolder_(std::move(outputFolder)), overwrite_(overwrite), echo_(echo) {}
 
+std::string MessageLine(const Message& message) {
+  std::string line = message.title + ": ";
+  bool blank = false;
+  for (char c : message.text) {
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (blank && line.back() != ' ') line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
+bool ExplainedElsewhere(const Message& message) {
+  return message == messages::Overwrite() || message == messages::OpenError() ||
+         message == messages::CopyReadFailed() || message == messages::SaveFailed();
+}
+
 Answer ConsoleWindow::ShowMessage(const Message& message) {
   messages_.push_back(message);
-  std::string line = PrintableFromLatin1(message.title) + ": ";
-  // Lines of a message are joined by a carriage return; the terminal gets
-  // a line break for each.
-  std::string text = message.text;
-  for (char& c : text)
-    if (c == '\r') c = '\n';
-  for (std::size_t start = 0;;) {
-    std::size_t end = text.find('\n', start);
-    line += PrintableFromLatin1(text.substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) break;
-    line += '\n';
-    start = end + 1;
+  // The one question the commands ask is whether to overwrite a file.
+  const Answer answer =
+      message.buttons == Buttons::YesNo ? (overwrite_ ? Answer::Yes : Answer::No) : Answer::Ok;
+  if (echo_ && !ExplainedElsewhere(message)) {
+    const std::string line = std::string(kSelf) + ": " + PrintableFromUtf8(imagePath_) + ": " +
+                             PrintableFromLatin1(MessageLine(message)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
   }
-  Answer answer = message.defaultButton;
-  if (message.buttons == Buttons::YesNo) {
-    // The one question the commands ask is whether to overwrite a file.
-    answer = overwrite_ ? Answer::Yes : Answer::No;
-    line += answer == Answer::Yes ? " Yes" : " No";
-  } else {
-    answer = Answer::Ok;
-  }
-  line += '\n';
-  if (echo_) std::fwrite(line.data(), 1, line.size(), stderr);
   return answer;
 }
 

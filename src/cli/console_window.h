@@ -1,15 +1,26 @@
 #pragma once
 // The Window of the command line.  Message boxes are written to standard
-// error as "TITLE: TEXT"; the open dialog answers with the image named on the
-// command line, the save dialog with the output folder, and the overwrite
-// question with Yes only when the user asked for it.  What the window would
-// show (type box, summary line, Newdos/80) is kept for the caller to print.
+// error as one line, "vorlip-cli: IMAGE: TITLE: TEXT", but for those that a
+// line of the command's own explains (the overwrite question, the open
+// error, and the failure boxes of a copy); the open dialog answers with the
+// image named on the command line, the save dialog with the output folder,
+// and the overwrite question with Yes only when the user asked for it.  What
+// the window would show (type box, summary line, Newdos/80) is kept for the
+// caller to print.
 #include <string>
 #include <vector>
 
 #include "state/window.h"
 
 namespace vorlip::cli {
+
+// "TITLE: TEXT" on one line: the text's line breaks, and every run of
+// blanks, as one blank.  Latin-1, as the message holds it.
+std::string MessageLine(const Message& message);
+
+// True for the message boxes that a line of the command line's own says
+// again in plain words: they are kept, but not printed.
+bool ExplainedElsewhere(const Message& message);
 
 class ConsoleWindow : public Window {
  public:

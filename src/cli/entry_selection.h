@@ -1,6 +1,6 @@
 #pragma once
-// Which entries `copy` copies: --all, or the ENTRY operands as indexes or
-// shown names.
+// Which entries `copy` copies: --all, or the ENTRY operands (see
+// entry_names.h).
 #include <optional>
 #include <vector>
 
@@ -10,7 +10,7 @@
 namespace vorlip::cli {
 
 // The list indexes the ENTRY operands name, in the order given, or nothing
-// after reporting why one of them names no single entry.
-std::optional<std::vector<int>> SelectEntries(const State& s, const Arguments& a);
+// after reporting, for each that names no single entry, why.
+std::optional<std::vector<int>> SelectEntries(State& s, const Arguments& a);
 
 }  // namespace vorlip::cli

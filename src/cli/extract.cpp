@@ -26,6 +26,7 @@
 #include "cli/archive_operands.h"
 #include "cli/console_window.h"
 #include "cli/image_copy.h"
+#include "cli/image_inputs.h"
 #include "commands/name_claims.h"
 #include "cli/print.h"
 #include "cli/text.h"
@@ -39,91 +40,6 @@ namespace vorlip::cli {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Input {
-  Input(std::string p, std::string r, std::string a = "", ArchiveImage m = {"", -1})
-      : path(std::move(p)), refusal(std::move(r)), archive(std::move(a)), member(std::move(m)) {}
-  std::string path;
-  std::string refusal;  // why it is not taken as an image, or empty
-  // An image inside an archive: the archive's path and the image in it
-  // (`path` is then ARCHIVE/INNER).
-  std::string archive;
-  ArchiveImage member;
-};
-
-// The images of an archive (and what it refuses) as inputs.
-void AddArchive(std::vector<Input>& inputs, const std::string& archive, bool found) {
-  for (ArchiveInput& in : ArchiveInputs(archive, found))
-    inputs.push_back({std::move(in.shown), std::move(in.refusal), in.image.position >= 0 ? archive : "", in.image});
-}
-
-// ARCHIVE/INNER: the one image of that name.
-bool AddArchivedImage(std::vector<Input>& inputs, const std::string& operand) {
-  const std::optional<ArchivePath> split = SplitArchivePath(operand);
-  if (!split) return false;
-  const std::string archive = operand.substr(0, operand.size() - split->inner.size() - 1);
-  std::vector<Input> all;
-  AddArchive(all, archive, false);
-  for (Input& in : all)
-    if (in.path == operand) {
-      inputs.push_back(std::move(in));
-      return true;
-    }
-  for (Input& in : all)
-    if (in.archive.empty() && in.path == archive) {  // the archive cannot be read
-      inputs.push_back(std::move(in));
-      return true;
-    }
-  inputs.push_back({operand, "the archive holds no disk image of that name", "", {"", -1}});
-  return true;
-}
-
-bool HasImageExtension(const fs::path& p) {
-  std::string ext = TextFromPath(p.extension());
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".dsk" || ext == ".dmk" || ext == ".jv1" || ext == ".jv3";
-}
-
-std::vector<Input> Inputs(const Arguments& a) {
-  std::vector<Input> inputs;
-  for (const std::string& operand : a.operands) {
-    std::error_code ec;
-    if (!fs::is_directory(PathFromText(operand), ec)) {
-      if (fs::is_regular_file(PathFromText(operand), ec) && IsArchive(PathFromText(operand)))
-        AddArchive(inputs, operand, false);
-      else if (!AddArchivedImage(inputs, operand))
-        inputs.push_back({operand, ""});
-      continue;
-    }
-    if (!a.recursive) {
-      inputs.push_back({operand, "it is a folder (-r takes the images under it)"});
-      continue;
-    }
-    // Files with an image's extension, and archives by their content (an
-    // image file that is an archive too is read as the archive).
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(PathFromText(operand), fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-      if (!it->is_regular_file(ec)) continue;
-      const bool image = HasImageExtension(it->path());
-      if (image ? MayBeArchive(it->path()) && IsArchive(it->path()) : ArchivesAreRead() && IsArchive(it->path()))
-        found.push_back(TextFromPath(it->path()) + '\0');
-      else if (image)
-        found.push_back(TextFromPath(it->path()));
-    }
-    if (ec) inputs.push_back({operand, "cannot read the folder: " + ec.message()});
-    std::sort(found.begin(), found.end());
-    for (std::string& f : found) {
-      if (!f.empty() && f.back() == '\0') {
-        f.pop_back();
-        AddArchive(inputs, f, true);
-      } else {
-        inputs.push_back({std::move(f), ""});
-      }
-    }
-  }
-  return inputs;
-}
 
 // The image's file name without its extension, as a folder name that stays
 // inside DIR, by the rules of the save names.
@@ -222,8 +138,10 @@ std::string ImageLine(const ImageReport& r) {
   if (!r.Listed()) return image + ": " + OpenVerdict(r.open, r.listed) + ": " + r.reason;
   std::string line = image + ": listed " + std::to_string(r.listed);
   if (!r.ListedFully()) line += " (" + OpenVerdict(r.open, r.listed) + ": " + r.reason + ")";
-  line += ", wrote " + std::to_string(r.Count(FileResult::Written)) + ", skipped " +
-          std::to_string(r.Count(FileResult::Skipped)) + ", failed " + std::to_string(r.Count(FileResult::Failed));
+  line += ", wrote " + std::to_string(r.Count(FileResult::Written));
+  if (const int there = r.Count(FileResult::AlreadyThere)) line += ", already there " + std::to_string(there);
+  line += ", skipped " + std::to_string(r.Count(FileResult::Skipped)) + ", failed " +
+          std::to_string(r.Count(FileResult::Failed));
   if (!r.folder.empty()) line += ", into " + PrintableFromUtf8(r.folder);
   if (const int hurt = r.WrittenDamaged(); hurt > 0)
     line += "; " + std::to_string(hurt) + (hurt == 1 ? " file" : " files") + " written with damaged sectors";
@@ -239,9 +157,9 @@ struct Job {
   std::string folder;  // DIR/STEM, settled in the order of the images
   std::string archiveFolder;  // an image inside an archive: DIR/ARCHIVESTEM, made before `folder`
   std::vector<std::string> problems;  // for standard error, without --json
-  std::string printed;                // its line, or its JSON object
+  std::string printed;                // its line, or its JSON object (-v: after the line of every file)
   bool fully = false, partly = false, folderFailed = false;
-  int written = 0, skipped = 0, failed = 0, hurt = 0;
+  int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0;
 };
 
 // The image's folder, made now when it is not there; false when what has
@@ -288,7 +206,11 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
         all = FilesAmong(s, all, a.allEntries, report.passedOver);
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
         report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
-          if (f.result != FileResult::Written && !a.json) job.problems.push_back(NotWrittenLine(f));
+          if (a.json) return;
+          if (f.result != FileResult::Written && f.result != FileResult::AlreadyThere)
+            job.problems.push_back(NotWrittenLine(f));
+          else if (a.verbose)
+            job.printed += WroteLine(f) + "\n";
         }, {a.text, a.trim});
         if (std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
           job.problems.push_back(stopped);
@@ -299,10 +221,21 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
       report.reason = std::string("stopped: ") + e.what();
     }
   }
-  job.printed = (a.json ? ImageJson(report) : ImageLine(report)) + "\n";
+  if (a.json) {
+    job.printed = ImageJson(report) + "\n";
+  } else if (a.quiet) {
+    // Only problems: the line of an image not listed fully, on standard error.
+    if (!report.ListedFully()) {
+      const std::string line = ImageLine(report);
+      job.problems.push_back(line.substr(PrintableFromUtf8(report.image).size() + 2));
+    }
+  } else {
+    job.printed += ImageLine(report) + "\n";
+  }
   job.fully = report.ListedFully();
   job.partly = !job.fully && report.Listed();
   job.written = report.Count(FileResult::Written);
+  job.there = report.Count(FileResult::AlreadyThere);
   job.skipped = report.Count(FileResult::Skipped);
   job.failed = report.Count(FileResult::Failed);
   job.hurt = report.WrittenDamaged();
@@ -333,7 +266,7 @@ int Extract(const Arguments& a) {
     if (a.json) Out(RefusedFolderJson("", a.outputFolder, error) + "\n");
     return 1;
   }
-  const std::vector<Input> inputs = Inputs(a);
+  const std::vector<Input> inputs = ImageInputs(a.operands, a.recursive);
   std::vector<Job> jobs(inputs.size());
   const RunImages images(inputs);
   NameClaims folders;
@@ -394,7 +327,7 @@ int Extract(const Arguments& a) {
   }
 
   Progress progress(inputs.size());
-  int fully = 0, partly = 0, notListed = 0, written = 0, skipped = 0, failed = 0, folderFailures = 0, hurt = 0;
+  int fully = 0, partly = 0, notListed = 0, written = 0, there = 0, skipped = 0, failed = 0, folderFailures = 0, hurt = 0;
   for (std::size_t n = 0; n < jobs.size(); ++n) {
     progress.Show(n + 1, inputs[n].path);
     {
@@ -412,6 +345,7 @@ int Extract(const Arguments& a) {
     else
       ++notListed;
     written += job.written;
+    there += job.there;
     skipped += job.skipped;
     failed += job.failed;
     hurt += job.hurt;
@@ -427,12 +361,13 @@ int Extract(const Arguments& a) {
   }
   for (std::thread& w : workers) w.join();
   progress.Clear();
-  if (!a.json) {
+  if (!a.json && !a.quiet) {
     const std::size_t images = inputs.size();
     Out("total: " + std::to_string(images) + (images == 1 ? " image, " : " images, ") + std::to_string(fully) +
         " listed fully, " + std::to_string(partly) + " in part, " + std::to_string(notListed) + " not listed; " +
-        std::to_string(written) + (written == 1 ? " file written, " : " files written, ") + std::to_string(skipped) +
-        " skipped, " + std::to_string(failed) + " failed\n");
+        std::to_string(written) + (written == 1 ? " file written, " : " files written, ") +
+        (there ? std::to_string(there) + " already there, " : "") + std::to_string(skipped) + " skipped, " +
+        std::to_string(failed) + " failed\n");
   }
   if (a.strict && hurt > 0) return 1;
   return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 && folderFailures == 0 ? 0 : 1;

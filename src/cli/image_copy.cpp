@@ -16,13 +16,15 @@ FileResult ResultOf(CopyOutcome o) {
   switch (o) {
     case CopyOutcome::Saved: return FileResult::Written;
     case CopyOutcome::Declined: return FileResult::Skipped;
+    case CopyOutcome::AlreadyThere: return FileResult::AlreadyThere;
     default: return FileResult::Failed;
   }
 }
 
 std::string ReasonOf(const CopyResult& c) {
   switch (c.outcome) {
-    case CopyOutcome::Saved: return "";
+    case CopyOutcome::Saved:
+    case CopyOutcome::AlreadyThere: return "";
     case CopyOutcome::Declined: return PrintableFromUtf8(c.path) + " exists (--force overwrites it)";
     case CopyOutcome::ReadFailed: return CopyFailureReason(c.failureKind, c.error);
     case CopyOutcome::SaveFailed: return PrintableFromUtf8(c.error);
@@ -37,6 +39,7 @@ const char* ResultName(FileResult r) {
     case FileResult::Written: return "written";
     case FileResult::Skipped: return "skipped";
     case FileResult::Failed: return "failed";
+    case FileResult::AlreadyThere: return "already_there";
   }
   return "failed";
 }
@@ -117,6 +120,7 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
+    options.sameBytesAreDone = true;
     options.neverReplace = neverReplace;
     // A file of the run that has the name (another image's, in a folder
     // that is the same as this one) keeps it: the entry is numbered on.
@@ -164,7 +168,8 @@ std::string StoppedLine(const std::vector<FileReport>& files) {
 }
 
 std::string WroteLine(const FileReport& f) {
-  std::string line = "wrote " + PrintableFromUtf8(f.copy.path) + " (" + std::to_string(f.copy.bytes) + " bytes";
+  std::string line = (f.result == FileResult::AlreadyThere ? "already there " : "wrote ") +
+                     PrintableFromUtf8(f.copy.path) + " (" + std::to_string(f.copy.bytes) + " bytes";
   if (!f.copy.keptPath.empty())
     line += "; renamed: " + PrintableFromUtf8(f.copy.keptPath) + " is a file this run wrote";
   else if (!f.renamedFrom.empty())
@@ -200,7 +205,10 @@ std::string ImageJson(const ImageReport& r) {
   out += OutcomeName(r.open.outcome);
   out += "\"";
   const bool withError = r.open.outcome == OpenOutcome::SilentEnd || r.open.outcome == OpenOutcome::OpenError;
-  AppendText(out, "error", withError ? r.open.error : "");
+  // "error" in the plain words of "reason" (kept for the scripts that read
+  // it), "detail" the core's own text.
+  AppendText(out, "error", withError || r.open.outcome == OpenOutcome::Rejected ? r.reason : "");
+  AppendText(out, "detail", withError ? r.open.error : "");
   AppendText(out, "reason", r.reason);
   out += ", \"messages\": [";
   for (std::size_t i = 0; i < r.messages.size(); ++i) {
@@ -214,6 +222,7 @@ std::string ImageJson(const ImageReport& r) {
   AppendNumber(out, "listed", r.listed);
   AppendNumber(out, "passed_over", r.passedOver);
   AppendNumber(out, "written", r.Count(FileResult::Written));
+  AppendNumber(out, "already_there", r.Count(FileResult::AlreadyThere));
   AppendNumber(out, "skipped", r.Count(FileResult::Skipped));
   AppendNumber(out, "failed", r.Count(FileResult::Failed));
   out += ", \"files\": [";
@@ -227,14 +236,15 @@ std::string ImageJson(const ImageReport& r) {
     out += ", \"result\": \"";
     out += ResultName(f.result);
     out += "\"";
-    AppendNumber(out, "bytes", f.result == FileResult::Written ? f.copy.bytes : 0);
+    AppendNumber(out, "bytes", f.result == FileResult::Written || f.result == FileResult::AlreadyThere ? f.copy.bytes : 0);
     out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
     AppendNumber(out, "gathered", f.copy.gathered);
     AppendNumber(out, "damaged", f.copy.damaged);
     AppendText(out, "renamed_from", f.renamedFrom);
     out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
     AppendText(out, "reason", f.reason);
-    AppendText(out, "error", f.result == FileResult::Failed ? f.copy.error : "");
+    AppendText(out, "error", f.result == FileResult::Failed ? f.reason : "");
+    AppendText(out, "detail", f.result == FileResult::Failed ? f.copy.error : "");
     if (f.copy.reshaped) {
       AppendText(out, "written_as", f.copy.writtenAs);
       AppendText(out, "shape_error", f.copy.shapeError);

@@ -17,7 +17,9 @@
 
 namespace vorlip::cli {
 
-enum class FileResult { Written, Skipped, Failed };
+// AlreadyThere: the file was there with the same bytes, and is counted as
+// done, as a written one is.
+enum class FileResult { Written, Skipped, Failed, AlreadyThere };
 
 // The copies of one image stop once they have written more than this many
 // times the image's size: entries that share their data could otherwise
@@ -55,6 +57,8 @@ struct ImageReport {
   int Count(FileResult r) const;
   // Files written that hold damaged sectors (copied as read).
   int WrittenDamaged() const;
+  // Written or already there.
+  int Done() const { return Count(FileResult::Written) + Count(FileResult::AlreadyThere); }
 };
 
 // Copies the entries at the list indexes `chosen` in that order, calling
@@ -74,7 +78,8 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
 std::string StoppedLine(const std::vector<FileReport>& files);
 
 // The plain line of a written file: "wrote PATH (N bytes)" and what it
-// should say beyond that.
+// should say beyond that; for a file already there, "already there PATH
+// (N bytes)".
 std::string WroteLine(const FileReport& f);
 
 // The plain line of a file not written (without the program's name).

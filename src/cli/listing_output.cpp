@@ -4,6 +4,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "cli/trust_output.h"
+#include "commands/failure_reasons.h"
 #include "dos/dos.h"
 
 namespace vorlip::cli {
@@ -92,10 +93,29 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std:
   Out(out);
 }
 
-void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
-               const std::vector<DamagedSector>& damaged, bool verbose) {
+void AppendOpenError(std::string& out, const State& s, const std::string& image, const OpenResult& r,
+                     const std::vector<Message>& messages) {
+  const bool failed = r.outcome == OpenOutcome::SilentEnd || r.outcome == OpenOutcome::OpenError;
+  const bool unlisted = failed || r.outcome == OpenOutcome::Rejected || r.outcome == OpenOutcome::NoDirectory;
+  const std::string reason = unlisted ? OpenReason(s, image, r, messages) : "";
+  out += ", \"error\": ";
+  if (reason.empty())
+    out += "null";
+  else
+    AppendJsonString(out, ValidUtf8(reason));
+  out += ", \"detail\": ";
+  if (failed && !r.error.empty())
+    AppendJsonString(out, ValidUtf8(r.error));
+  else
+    out += "null";
+}
+
+void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w, const std::vector<Row>& rows,
+               const OpenResult& r, const std::vector<DamagedSector>& damaged, bool verbose) {
   const bool listed = r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
-  std::string out = "{\"type\": ";
+  std::string out = "{\"image\": ";
+  AppendJsonString(out, ValidUtf8(image));
+  out += ", \"type\": ";
   if (w.FileType().empty())
     out += "null";
   else
@@ -154,11 +174,8 @@ void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& r
   }
   out += "], \"outcome\": \"";
   out += OutcomeName(r.outcome);
-  out += "\", \"error\": ";
-  if ((r.outcome == OpenOutcome::SilentEnd || r.outcome == OpenOutcome::OpenError) && !r.error.empty())
-    AppendJsonString(out, r.error);
-  else
-    out += "null";
+  out += "\"";
+  AppendOpenError(out, s, image, r, w.Messages());
   out += "}\n";
   Out(out);
 }

@@ -44,13 +44,20 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std:
 // the protection level.
 std::string AttributeText(const EntryFacts& f);
 
-// The same with the message boxes and the outcome, as one JSON object;
-// "entry_size" names the directory layout read (32 or 48), null when no
-// directory was listed.
+// The same with the image, the message boxes and the outcome, as one JSON
+// object on one line; "entry_size" names the directory layout read (32 or
+// 48), null when no directory was listed; "error" says in plain words why
+// the image was not listed, "detail" is the core's own text of it.
 // `verbose`: also the rules of the reading that changed something.
 // Every row says what its record is ("entry") and how many damaged sectors
 // it holds; "damaged" lists the damaged sectors of the whole disk.
-void PrintJson(const State& s, const ConsoleWindow& w, const std::vector<Row>& rows, const OpenResult& r,
-               const std::vector<DamagedSector>& damaged, bool verbose = false);
+void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w, const std::vector<Row>& rows,
+               const OpenResult& r, const std::vector<DamagedSector>& damaged, bool verbose = false);
+
+// Appends ', "error": ..., "detail": ...' for the Open command of `image`:
+// the plain reason when the image was not listed (null when it was), the
+// core's text of a failure or of why the file was not opened (else null).
+void AppendOpenError(std::string& out, const State& s, const std::string& image, const OpenResult& r,
+                     const std::vector<Message>& messages);
 
 }  // namespace vorlip::cli

@@ -1,10 +1,11 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
-//   vorlip-cli dir [--json] [--verbose] IMAGE
-//   vorlip-cli copy [-o DIR] [--force] [--exact] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
-//   vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--json] [--no-output-limit] IMAGE...
+//   vorlip-cli dir [-q] [-v] [--json] IMAGE...
+//   vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
+//   vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...
+//   vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...
 //   vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY
-//   vorlip-cli help [COMMAND] | --help | --version
+//   vorlip-cli help [COMMAND] | --help | -V, --version
 //
 // The commands run exactly as the window runs them, through a ConsoleWindow;
 // this file runs them and reports what came of them.
@@ -21,10 +22,13 @@
 #include "cli/archive_operands.h"
 #include "cli/arguments.h"
 #include "cli/console_window.h"
+#include "cli/dir_command.h"
 #include "cli/entry_selection.h"
 #include "cli/extract.h"
+#include "cli/find_command.h"
 #include "cli/image_copy.h"
 #include "cli/listing_output.h"
+#include "cli/open_report.h"
 #include "cli/print.h"
 #include "cli/platform.h"
 #include "cli/text.h"
@@ -32,89 +36,20 @@
 #include "cli/view.h"
 #include "commands/commands.h"
 #include "dos/dos.h"
+#include "image/container_names.h"
 #include "state/file_path.h"
 
 namespace vorlip::cli {
 
 namespace {
 
-// The plain line for what the window would pass over in silence, and for
-// an image that cannot be opened, naming it and the reason.
-void ReportOpen(const State& s, const std::string& image, const OpenResult& r, const ConsoleWindow& w) {
-  if (r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::Rejected) return;  // the message box has said it
-  const std::string shown = PrintableFromUtf8(image);
-  if (r.outcome == OpenOutcome::PartialListing)
-    Err(shown + ": " + OpenReason(s, image, r, w.Messages()));
-  else
-    Err(shown + ": " + OpenVerdict(r, s.List1.ListCount()) + ": " + OpenReason(s, image, r, w.Messages()));
-}
-
-bool WasListed(const OpenResult& r) {
-  return r.outcome == OpenOutcome::Listed || r.outcome == OpenOutcome::PartialListing;
-}
-
-// dir --verbose: the reading that listed the disk and what its rules changed.
-void ReportReading(const std::string& image, const OpenResult& r) {
-  std::string line = image + ": " + r.reading + " reading";
-  for (std::size_t i = 0; i < r.changes.size(); ++i) line += (i ? ", " : "; rules that changed something: ") + r.changes[i];
-  Err(line);
-}
-
-// An archive that names none of its several images: which they are.
-void PrintArchiveImages(const Arguments& a, const std::string& archive, const std::vector<std::string>& images) {
-  if (a.json) {
-    std::string out = "{\"archive\": ";
-    AppendJsonString(out, archive);
-    out += ", \"images\": [";
-    for (std::size_t i = 0; i < images.size(); ++i) {
-      if (i) out += ", ";
-      AppendJsonString(out, images[i]);
-    }
-    Out(out + "]}\n");
-    return;
-  }
-  Out(PrintableFromUtf8(archive) + " holds " + std::to_string(images.size()) + " disk images:\n");
-  for (const std::string& image : images) Out("  " + PrintableFromUtf8(image) + "\n");
-}
-
-int Dir(const Arguments& a) {
-  const std::string& image = a.operands[0];
-  State s;
-  const ArchiveOperand archived = ResolveArchiveOperand(image, s);
-  if (!archived.problem.empty()) {
-    Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
-    return 1;
-  }
-  if (!archived.several.empty()) {
-    PrintArchiveImages(a, image, archived.several);
-    return 0;
-  }
-  ConsoleWindow w(archived.archive ? archived.open : image, ".", false);
-  OpenResult r = OpenCommand(s, w);
-  ReportNoDirectory(r, a.allEntries);
-  // The damaged sectors of a disk that was listed (a geometry was read),
-  // each sector's CRCs worked out once.
-  SoundnessMap soundness;
-  const bool geometry = WasListed(r) || r.outcome == OpenOutcome::NoDirectory;
-  const std::vector<DamagedSector> damaged = geometry ? DamagedSectors(s, &soundness) : std::vector<DamagedSector>{};
-  std::vector<Row> rows = Rows(s, &soundness);
-  if (a.json)
-    PrintJson(s, w, rows, r, damaged, a.verbose);
-  else
-    PrintPlain(w, rows, damaged, a.allEntries);
-  if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
-  ReportOpen(s, image, r, w);
-  if (a.strict && !damaged.empty()) return 1;
-  if (r.outcome == OpenOutcome::NoDirectory) return 1;
-  // Listed fully or in part, also when a run-time failure cut the listing
-  // short: what it lists, copy copies.
-  return WasListed(r) || s.List1.ListCount() > 0 ? 0 : 1;
-}
-
 int Copy(const Arguments& a) {
   const std::string& image = a.operands[0];
+  std::error_code ec;
+  std::filesystem::create_directories(PathFromText(a.outputFolder), ec);
   if (const std::string problem = FolderProblem(a.outputFolder); !problem.empty()) {
-    const std::string error = a.outputFolder + " is not a folder: " + problem;
+    const std::string error =
+        a.outputFolder + " is not a folder and cannot be made one: " + (ec ? ec.message() : problem);
     Err(PrintableFromUtf8(error) + "; nothing copied");
     if (a.json) Out(RefusedFolderJson(image, a.outputFolder, error) + "\n");
     return 1;
@@ -130,7 +65,7 @@ int Copy(const Arguments& a) {
     }
     return 1;
   }
-  ConsoleWindow w(archived.archive ? archived.open : image, a.outputFolder, a.force);
+  ConsoleWindow w(archived.archive ? archived.open : image, a.outputFolder, a.force, false);
   ImageReport report;
   report.image = image;
   report.open = OpenCommand(s, w);
@@ -149,20 +84,23 @@ int Copy(const Arguments& a) {
     WrittenFiles runFiles;
     report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, runFiles, [&](const FileReport& f) {
       if (a.json) return;
-      if (f.result == FileResult::Written)
-        Out(WroteLine(f) + "\n");
-      else
-        Err(NotWrittenLine(f));
+      if (f.result == FileResult::Written || f.result == FileResult::AlreadyThere) {
+        if (!a.quiet) Out(WroteLine(f) + "\n");
+      } else {
+        std::fflush(stdout);
+        Err(PrintableFromUtf8(image) + ": " + NotWrittenLine(f));
+      }
     }, {a.text, a.trim});
-    if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json) Err(stopped);
-    if (const std::string passed = PassedOverLine(report.passedOver, "copies"); !passed.empty() && !a.json)
+    if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
+      Err(PrintableFromUtf8(image) + ": " + stopped);
+    if (const std::string passed = PassedOverLine(report.passedOver, "copies"); !passed.empty() && !a.json && !a.quiet)
       Out(passed + "\n");
   }
   report.messages = w.Messages();
   if (a.json) Out(ImageJson(report) + "\n");
   if (!chosen) return 1;
   if (a.strict && report.WrittenDamaged() > 0) return 1;
-  return report.Count(FileResult::Written) == static_cast<int>(report.files.size()) ? 0 : 1;
+  return report.Done() == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 
 int Main(int argc, char** argv) {
@@ -172,9 +110,11 @@ int Main(int argc, char** argv) {
     PrintHelp("");
     return 0;
   }
-  if (first == "--version") {
+  if (first == "--version" || first == "-V") {
+    std::string containers;
+    for (const char* name : kContainerNames) containers += (containers.empty() ? "" : ", ") + std::string(name);
     Out(std::string(kSelf) + " " + kVersion + "\n");
-    Out("containers: JV1, JV3, DMK, IMD, headerless sector dumps\n");
+    Out("containers: " + containers + "\n");
     Out(ArchivesAreRead() ? "archives: " + ArchiveFormatsRead() + "\n"
                           : std::string("archives: none (") + kArchivesNotBuilt + ")\n");
     return 0;
@@ -182,7 +122,7 @@ int Main(int argc, char** argv) {
   if (first == "help") {
     if (argc > 3) return Usage("help takes one COMMAND");
     const std::string command = argc == 3 ? argv[2] : "";
-    if (!command.empty() && !IsCommand(command)) return Usage("unknown command " + command);
+    if (!command.empty() && command != "help" && !IsCommand(command)) return Usage("unknown command " + command);
     PrintHelp(command);
     return 0;
   }
@@ -193,6 +133,7 @@ int Main(int argc, char** argv) {
   if (a->command == "dir") return Dir(*a);
   if (a->command == "copy") return Copy(*a);
   if (a->command == "view") return View(*a);
+  if (a->command == "find") return Find(*a);
   return Extract(*a);
 }
 

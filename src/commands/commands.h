@@ -58,6 +58,7 @@ enum class CopyOutcome {
   Saved,
   Declined,     // the file exists and the overwrite question was answered No
   SaveFailed,   // SaveAsFile showed its failure message
+  AlreadyThere, // the command line's copies: the file was there with these bytes; left as it was
 };
 
 struct CopyResult {
@@ -108,6 +109,10 @@ struct CopyOptions {
   // flush whether the file took its name ("") or why not.
   ReplaceBatch* batch = nullptr;
   std::function<void(const std::string& reason)> placed;
+  // A file that is there already, not the run's own, with exactly the bytes
+  // the copy would write, is left as it is, nothing asked: AlreadyThere.
+  // It is the run's from then on (with `written`), as a file written is.
+  bool sameBytesAreDone = false;
 };
 
 // The same Copy command, measuring the entry's exact size after the

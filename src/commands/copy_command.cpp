@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "commands/commands.h"
+#include "commands/same_file.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
 #include "state/file_path.h"
@@ -8,6 +9,19 @@
 namespace vorlip {
 
 namespace {
+
+// The gathered file is at `target` already, and the file there is not one
+// the run wrote (that one keeps its name, and the entry takes another).
+bool AlreadyThere(const State& s, const std::filesystem::path& target, WrittenFiles* written) {
+  const wide count = static_cast<wide>(s.fpb);
+  if (s.fpb < 0 || static_cast<double>(count) != s.fpb || count > s.filebuf.size()) return false;
+  if (written && written->Holds(target)) return false;
+  if (!HoldsExactly(target, count ? s.filebuf.range(0, count) : nullptr, static_cast<std::size_t>(count)))
+    return false;
+  if (written)
+    if (std::optional<FileStamp> stamp = StampOf(target)) written->Add(*stamp);
+  return true;
+}
 
 CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
   CopyResult result;
@@ -69,6 +83,10 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
         w.ShowMessage(messages::SaveFailed());
         result.bytes = 0;
         return ended(CopyOutcome::SaveFailed, "an image of this run is never replaced");
+      }
+      if (options && options->sameBytesAreDone && AlreadyThere(s, target, options->written)) {
+        result.outcome = CopyOutcome::AlreadyThere;
+        break;
       }
       SaveResult saved = options ? SaveAsFile(s, w, target, options->written, options->batch, options->placed)
                                  : SaveAsFile(s, w, target);

@@ -34,7 +34,8 @@ QString OpenedText(const State& s, const OpenResult& r, const std::vector<Messag
 
 QString CopyReasonText(const CopyResult& r) {
   switch (r.outcome) {
-    case CopyOutcome::Saved: return {};
+    case CopyOutcome::Saved:
+    case CopyOutcome::AlreadyThere: return {};  // the command line's alone
     case CopyOutcome::ReadFailed: return QString::fromStdString(CopyFailureReason(r.failureKind, r.error));
     case CopyOutcome::Declined: return QStringLiteral("a file of the name is there already");
     case CopyOutcome::Cancelled: return QStringLiteral("the save was cancelled");

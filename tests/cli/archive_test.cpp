@@ -81,8 +81,10 @@ TEST_F(Cli, ExactCutsEachFileAtItsSizeAndNeverPastItsSectors) {
       {{"copy", "--force", image, "--all"},
        cut + "wrote ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (1280 bytes)\nwrote ./PART.DAT (768 bytes)\n",
        Patterns(70, 72), Patterns(60, 64)},
+      // The files whose bytes do not change are left as they are.
       {{"copy", "--force", "--exact", image, "--all"},
-       cut + "wrote ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (0 bytes)\nwrote ./PART.DAT (612 bytes)\n",
+       "already there" + cut.substr(5) +
+           "already there ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (0 bytes)\nwrote ./PART.DAT (612 bytes)\n",
        Head(Patterns(70, 72), 612), {}},
   };
   for (const Case& c : cases) {
@@ -187,7 +189,7 @@ TEST_F(Cli, CollidingNamesAreNumberedAndForceSparesTheRunsOwnFiles) {
   EXPECT_EQ(forced.out,
             "wrote ./DUP.TXT (256 bytes)\n"
             "wrote ./DUP~2.TXT (512 bytes; renamed: an earlier entry is saved as DUP.TXT)\n"
-            "wrote ./dup~3.txt (768 bytes; renamed: an earlier entry is saved as dup.txt)\n");
+            "already there ./dup~3.txt (768 bytes; renamed: an earlier entry is saved as dup.txt)\n");
   EXPECT_EQ(Read("DUP.TXT"), Patterns(70, 70));
   EXPECT_EQ(Read("DUP~2.TXT"), Patterns(80, 81));
   EXPECT_EQ(Read("dup~3.txt"), Patterns(90, 92));
@@ -225,11 +227,11 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   EXPECT_EQ(Read("out/good/PROG.BAS"), Patterns(60, 69));
   EXPECT_EQ(Read("out/GOOD~2/FULL.DAT"), Patterns(50, 52));
 
-  // Again: every file is there already and is kept; --exact cuts them.
+  // Again: every file is there already with its bytes, and is kept.
   CliRun again = Run({"extract", "-o", "out", "archive/good.dsk"});
-  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out.substr(0, again.out.find('\n')),
-            "archive/good.dsk: listed 3, wrote 0, skipped 3, failed 0, into out/good");
+            "archive/good.dsk: listed 3, wrote 0, already there 3, skipped 0, failed 0, into out/good");
   // Into a folder of its own: "out/GOOD" would be "out/good" where names
   // ignore case.
   CliRun exact = Run({"extract", "--exact", "--force", "-o", "out3", "archive/sub/GOOD.jv1"});
@@ -343,11 +345,14 @@ TEST_F(Cli, ExtractJsonGivesOneObjectPerImageAndLine) {
   EXPECT_EQ(lines[1].at("outcome"), "partial_listing");
   EXPECT_EQ(lines[1].at("written"), 2);
   EXPECT_EQ(lines[2].at("outcome"), "silent_end");
-  EXPECT_EQ(lines[2].at("error"), "read past the end of diskbuf at offset 6");
+  EXPECT_EQ(lines[2].at("error"), "not a disk image: too short for any header");
+  EXPECT_EQ(lines[2].at("detail"), "read past the end of diskbuf at offset 6");
   EXPECT_EQ(lines[2].at("reason"), "not a disk image: too short for any header");
   EXPECT_EQ(lines[2].at("folder"), nullptr);
   EXPECT_EQ(lines[3].at("failed"), 1);
   EXPECT_EQ(lines[3].at("files").at(1).at("error"), "extent on track 90, beyond the image's last track");
+  EXPECT_EQ(lines[3].at("files").at(1).at("detail"), "extent on track 90, beyond the image's last track");
+  EXPECT_EQ(lines[3].at("files").at(0).at("detail"), nullptr);
   EXPECT_EQ(r.err, "") << "the report says it all";
 }
 
@@ -377,29 +382,32 @@ TEST_F(Cli, ErrorsNameTheFileAndSayWhy) {
     Bytes image;  // empty: no file written
     const char* name;
     const char* err;
-    json error;  // the JSON error, as the core gives it
+    json error;   // the JSON error: the reason of err
+    json detail;  // the JSON detail, as the core gives it
   };
   const Case cases[] = {
       {{}, "nothere.dsk", "vorlip-cli: nothere.dsk: not opened: No such file or directory\n",
-       "No such file or directory"},
-      {{}, "folder.dsk", "vorlip-cli: folder.dsk: not opened: it is a folder\n", "not a regular file"},
+       "No such file or directory", "No such file or directory"},
+      {{}, "folder.dsk", "vorlip-cli: folder.dsk: not opened: it is a folder\n", "it is a folder", "not a regular file"},
       {{}, "bad\x1b[31m.dsk", "vorlip-cli: bad?[31m.dsk: not opened: No such file or directory\n",
-       "No such file or directory"},
+       "No such file or directory", "No such file or directory"},
       {kTooShort, "short.dsk", "vorlip-cli: short.dsk: not listed: not a disk image: too short for any header\n",
-       "read past the end of diskbuf at offset 6"},
+       "not a disk image: too short for any header", "read past the end of diskbuf at offset 6"},
       {BadTrackDmk(), "track.dsk",
        "vorlip-cli: track.dsk: not listed: track 254 in a sector ID is beyond the 81 this program reads\n",
-       "index 254 outside trkstartsec (0 to 80)"},
+       "track 254 in a sector ID is beyond the 81 this program reads", "index 254 outside trkstartsec (0 to 80)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.image.empty()) Image(c.image, c.name);
     CliRun plain = Run({"dir", c.name});
     EXPECT_EQ(plain.status, 1);
-    const std::string box = "Text Editor: Error encountered while trying to open file, please retry.\n";
-    EXPECT_EQ(plain.err, (c.image.empty() ? box : "") + c.err);
+    EXPECT_EQ(plain.err, c.err);
     CliRun j = Run({"dir", "--json", c.name});
-    EXPECT_EQ(json::parse(j.out).at("error"), c.error);
+    const json object = json::parse(j.out);
+    EXPECT_EQ(object.at("image"), c.name);
+    EXPECT_EQ(object.at("error"), c.error);
+    EXPECT_EQ(object.at("detail"), c.detail);
   }
 }
 

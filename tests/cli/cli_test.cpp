@@ -43,7 +43,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
   CliRun r = Run({"dir", "--json", Image(GoodJv1())});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "{\"type\": \"JV1\", "
+            "{\"image\": \"disk.dsk\", \"type\": \"JV1\", "
             "\"summary\": \" 40 Track   S/Density  S/Sided  Sec/Cyl. = 10 ( 10 * 1)   Spg = 5\", "
             "\"newdos80\": false, \"entry_size\": 32, \"entries\": ["
             "{\"index\": 0, \"text\": \"EMPTY       \", \"name\": \"EMPTY/\", \"sector\": 173, \"slot\": 5, "
@@ -56,7 +56,7 @@ TEST_F(Cli, DirJsonHasTheDocumentedShape) {
             "\"records\": 10, \"size\": 2560, \"system\": false, \"invisible\": false, \"protection\": 0, \"kind\": \"binary\", "
             "\"entry\": \"file\", \"damaged\": 0}], \"damaged\": [], "
             "\"reading\": \"standard\", "
-            "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n");
+            "\"messages\": [], \"outcome\": \"listed\", \"error\": null, \"detail\": null}\n");
 }
 
 // A directory of 48-byte entries: the layout by its entry size, and the
@@ -150,9 +150,6 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
   for (char c : plain.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
 
   CliRun copy = Run({"copy", "-o", "out", image, "0"});
-  EXPECT_EQ(copy.status, 1) << "no folder yet";
-  fs::create_directory(dir_ / "out");
-  copy = Run({"copy", "-o", "out", image, "0"});
   EXPECT_EQ(copy.status, 0) << copy.err;
   std::vector<fs::path> written;
   for (const auto& e : fs::directory_iterator(dir_ / "out")) written.push_back(e.path());
@@ -164,7 +161,7 @@ TEST_F(Cli, TextsFromTheImageAreLatin1) {
 struct OutcomeCase {
   const char* what;
   Bytes image;  // empty: no file at all
-  const char* tail;  // the JSON from "messages" on
+  const char* tail;  // the JSON from "messages" on (for "no header", from "outcome" on)
   int status;
   const char* err;   // standard error, exactly
 };
@@ -175,32 +172,36 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
   const std::string noHeader = "** ERROR **\\r This file does not have an EMULATOR Disk format HEADER\\r"
                                "    It may be a Disk file for use with a dedicated program";
   const std::vector<OutcomeCase> cases = {
-      {"listed", GoodJv1(), "\"messages\": [], \"outcome\": \"listed\", \"error\": null}\n", 0, ""},
-      {"partial", PartialJv3(), "\"messages\": [], \"outcome\": \"partial_listing\", \"error\": null}\n", 0,
+      {"listed", GoodJv1(), "\"messages\": [], \"outcome\": \"listed\", \"error\": null, \"detail\": null}\n", 0,
+       ""},
+      {"partial", PartialJv3(),
+       "\"messages\": [], \"outcome\": \"partial_listing\", \"error\": null, \"detail\": null}\n", 0,
        "vorlip-cli: disk.dsk: the listing stopped at a directory sector that is missing or has no directory "
        "mark\n"},
       {"real disk", ToDmk(StandardDisk(DiskShape{}), realDisk),
        "\"messages\": [{\"title\": \"Error\", \"text\": \"** ERROR **  This file is a DMK type REAL disk format,"
-       "\\r                     used to access REAL Disks\"}], \"outcome\": \"rejected\", \"error\": null}\n",
+       "\\r                     used to access REAL Disks\"}], \"outcome\": \"rejected\", "
+       "\"error\": \"a DMK image of a real disk, which holds no disk data to read\", \"detail\": null}\n",
        1,
-       "Error: ** ERROR **  This file is a DMK type REAL disk format,\n"
-       "                     used to access REAL Disks\n"},
+       "vorlip-cli: disk.dsk: Error: ** ERROR ** This file is a DMK type REAL disk format, "
+       "used to access REAL Disks\n"},
       {"no header", Bytes{'N', 'O', 'T', ' ', 'A', ' ', 'D', 'I', 'S', 'K'},
        nullptr, 1,
-       "Error: ** ERROR **\n This file does not have an EMULATOR Disk format HEADER\n"
-       "    It may be a Disk file for use with a dedicated program\n"},
+       "vorlip-cli: disk.dsk: Error: ** ERROR ** This file does not have an EMULATOR Disk format HEADER "
+       "It may be a Disk file for use with a dedicated program\n"},
       {"open error", Bytes{},
        "\"messages\": [{\"title\": \"Text Editor\", \"text\": \"Error encountered while trying to open file, "
-       "please retry.\"}], \"outcome\": \"open_error\", \"error\": \"No such file or directory\"}\n",
-       1,
-       "Text Editor: Error encountered while trying to open file, please retry.\n"
-       "vorlip-cli: disk.dsk: not opened: No such file or directory\n"},
+       "please retry.\"}], \"outcome\": \"open_error\", \"error\": \"No such file or directory\", "
+       "\"detail\": \"No such file or directory\"}\n",
+       1, "vorlip-cli: disk.dsk: not opened: No such file or directory\n"},
       {"too short", Bytes{0x00},
-       "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"read past the end of diskbuf at offset 2\"}\n",
+       "\"messages\": [], \"outcome\": \"silent_end\", \"error\": \"not a disk image: too short for any header\", "
+       "\"detail\": \"read past the end of diskbuf at offset 2\"}\n",
        1, "vorlip-cli: disk.dsk: not listed: not a disk image: too short for any header\n"},
       {"no third sector", NoThirdSectorJv3(),
        "\"messages\": [], \"outcome\": \"silent_end\", "
-       "\"error\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\"}\n",
+       "\"error\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\", "
+       "\"detail\": \"no sector 2 on track 0, side 0, for the Newdos/80 marker\"}\n",
        1,
        "vorlip-cli: disk.dsk: not listed: no sector 2 on track 0, side 0, for the Newdos/80 marker\n"},
   };
@@ -212,12 +213,13 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
     EXPECT_EQ(j.status, c.status);
     std::string tail = c.tail ? c.tail
                               : "\"messages\": [{\"title\": \"Error\", \"text\": \"" + noHeader +
-                                    "\"}], \"outcome\": \"rejected\", \"error\": null}\n";
+                                    "\"}], \"outcome\": \"rejected\", "
+                                    "\"error\": \"not a disk image: it has no header of JV1, JV3 or DMK\", \"detail\": null}\n";
     ASSERT_GE(j.out.size(), tail.size());
     EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
     EXPECT_EQ(j.err, c.err);
     if (c.status != 0) {
-      EXPECT_EQ(j.out.rfind("{\"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
+      EXPECT_EQ(j.out.rfind("{\"image\": \"disk.dsk\", \"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
           << j.out;
     }
 
@@ -275,15 +277,13 @@ TEST_F(Cli, AnExistingFileIsSkippedUnlessForced) {
   CliRun skipped = Run({"copy", image, "FILE/DAT", "PROG/BAS"});
   EXPECT_EQ(skipped.status, 1);
   EXPECT_EQ(skipped.out, "wrote ./PROG.BAS (2560 bytes)\n");
-  EXPECT_EQ(skipped.err,
-            "Vorlip: Overwrite existing file? No\n"
-            "vorlip-cli: skipped FILE/DAT: ./FILE.DAT exists (--force overwrites it)\n");
+  EXPECT_EQ(skipped.err, "vorlip-cli: disk.dsk: skipped FILE/DAT: ./FILE.DAT exists (--force overwrites it)\n");
   EXPECT_EQ(Text(ReadFile((dir_ / "FILE.DAT").string())), "old");
 
   CliRun forced = Run({"copy", "--force", image, "FILE/DAT"});
   EXPECT_EQ(forced.status, 0);
   EXPECT_EQ(forced.out, "wrote ./FILE.DAT (768 bytes)\n");
-  EXPECT_EQ(forced.err, "Vorlip: Overwrite existing file? Yes\n");
+  EXPECT_EQ(forced.err, "");
   EXPECT_EQ(ReadFile((dir_ / "FILE.DAT").string()), Patterns(50, 52));
 }
 
@@ -291,7 +291,7 @@ TEST_F(Cli, ANameThatSeveralEntriesShowAsksForAnIndex) {
   const std::string image = Image(AwkwardJv1());
   CliRun r = Run({"copy", image, "DUP/TXT"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "vorlip-cli: DUP/TXT names several entries (2, 3); give an index instead\n");
+  EXPECT_EQ(r.err, "vorlip-cli: disk.dsk: DUP/TXT names several entries (2, 3); give an index instead\n");
   EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
 
   CliRun second = Run({"copy", image, "3"});
@@ -301,7 +301,7 @@ TEST_F(Cli, ANameThatSeveralEntriesShowAsksForAnIndex) {
 
 TEST_F(Cli, EntriesThatNameNothingCopyNothing) {
   const std::string image = Image(GoodJv1());
-  for (const char* entry : {"3", "99999999", "NOPE/DAT", "file/dat", "FILE DAT"}) {
+  for (const char* entry : {"3", "99999999", "NOPE/DAT", "FILE/DA", "FILE DAT", "FILE"}) {
     SCOPED_TRACE(entry);
     CliRun r = Run({"copy", image, "1", entry});
     EXPECT_EQ(r.status, 1);
@@ -318,7 +318,7 @@ TEST_F(Cli, ASaveNameCannotLeaveTheFolder) {
     SCOPED_TRACE(entry);
     CliRun r = Run({"copy", "--force", "-o", "out/inner", image, entry});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "wrote out/inner/.._.._EV.IL (256 bytes)\n");
+    EXPECT_EQ(r.out, std::string(entry[0] == '0' ? "already there" : "wrote") + " out/inner/.._.._EV.IL (256 bytes)\n");
     EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "out", "out/inner", "out/inner/.._.._EV.IL"}));
   }
   EXPECT_EQ(ReadFile((dir_ / "out/inner/.._.._EV.IL").string()), Patterns(90, 90));
@@ -329,9 +329,7 @@ TEST_F(Cli, AFileThatCannotBeReadIsReportedAndNotWritten) {
   CliRun r = Run({"copy", image, "BAD/DAT", "2"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "wrote ./DUP.TXT (256 bytes)\n");
-  EXPECT_EQ(r.err,
-            "Vorlip: This file could not be read from the disk image; nothing was copied.\n"
-            "vorlip-cli: BAD/DAT not copied: extent on track 90, beyond the image's last track\n");
+  EXPECT_EQ(r.err, "vorlip-cli: disk.dsk: BAD/DAT not copied: extent on track 90, beyond the image's last track\n");
   EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "DUP.TXT"}));
 }
 
@@ -354,10 +352,7 @@ TEST_F(Cli, AFailedSaveIsReported) {
   CliRun r = Run({"copy", "--force", image, "FILE/DAT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Vorlip: Overwrite existing file? Yes\n"
-            "Vorlip: Error occurred while trying to close file, please retry.\n"
-            "vorlip-cli: FILE/DAT not saved: ./FILE.DAT is a folder\n");
+  EXPECT_EQ(r.err, "vorlip-cli: disk.dsk: FILE/DAT not saved: ./FILE.DAT is a folder\n");
   EXPECT_TRUE(fs::is_directory(dir_ / "FILE.DAT"));
 }
 
@@ -366,13 +361,15 @@ TEST_F(Cli, CopyFromAnImageThatIsNotListedFails) {
   CliRun r = Run({"copy", "disk.dsk", "--all"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err.rfind("Error: ** ERROR **\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("vorlip-cli: disk.dsk: Error: ** ERROR ** ", 0), 0u) << r.err;
 
   Image(GoodJv1());
-  CliRun noFolder = Run({"copy", "-o", "missing", "disk.dsk", "--all"});
+  WriteFile((dir_ / "file").string(), Bytes{});
+  CliRun noFolder = Run({"copy", "-o", "file/sub", "disk.dsk", "--all"});
   EXPECT_EQ(noFolder.status, 1);
-  EXPECT_EQ(noFolder.err, "vorlip-cli: missing is not a folder: No such file or directory; nothing copied\n");
-  EXPECT_EQ(Tree(), std::set<std::string>{"disk.dsk"});
+  EXPECT_EQ(noFolder.err.rfind("vorlip-cli: file/sub is not a folder and cannot be made one: ", 0), 0u) << noFolder.err;
+  EXPECT_EQ(noFolder.err.substr(noFolder.err.size() - 17), "; nothing copied\n") << noFolder.err;
+  EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "file"}));
 }
 
 // Entries that share their data could fill a disk: a multi-file copy stops
@@ -385,7 +382,7 @@ TEST_F(Cli, CopyingStopsAtSixtyFourTimesTheImageUnlessTold) {
   // 78 files are the first to pass 64 x 119296 = 7634944 bytes.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 78);
   EXPECT_EQ(r.err,
-            "vorlip-cli: stopped before 50 more entries: the copies wrote 7667712 bytes, more than 64 times the "
+            "vorlip-cli: disk.dsk: stopped before 50 more entries: the copies wrote 7667712 bytes, more than 64 times the "
             "image's 119296 (--no-output-limit lifts this limit)\n");
 
   CliRun all = Run({"copy", "--no-output-limit", "--force", "-o", "out", image, "--all"});
@@ -402,7 +399,6 @@ TEST_F(Cli, AnImageAbove32MiBIsNotOpenedAndTheReasonNamed) {
   CliRun r = Run({"dir", image});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "Text Editor: Error encountered while trying to open file, please retry.\n"
             "vorlip-cli: disk.dsk: not opened: the file is 34603008 bytes long, more than the 32 MiB an image can be\n");
 }
 
@@ -440,10 +436,9 @@ TEST_F(Cli, PrintedPathsCarryNoControlCharacters) {
   CliRun r = Run({"copy", "-o", folder, image, "1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "wrote " + printed + "/FILE.DAT (768 bytes)\n");
+  WriteFile((dir_ / folder / "FILE.DAT").string(), Bytes{'o', 'l', 'd'});
   CliRun again = Run({"copy", "-o", folder, image, "1"});
-  EXPECT_EQ(again.err,
-            "Vorlip: Overwrite existing file? No\n"
-            "vorlip-cli: skipped FILE/DAT: " + printed + "/FILE.DAT exists (--force overwrites it)\n");
+  EXPECT_EQ(again.err, "vorlip-cli: disk.dsk: skipped FILE/DAT: " + printed + "/FILE.DAT exists (--force overwrites it)\n");
 }
 
 // ---------------------------------------------------------------- usage
@@ -454,7 +449,6 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
       {},
       {"list", image},
       {"dir"},
-      {"dir", image, image},
       {"dir", "--force", image},
       {"dir", "--jsn", image},
       {"copy", image},
@@ -469,6 +463,10 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"extract", "--json"},
       {"help", "list"},
       {"help", "dir", "copy"},
+      {"find", "*"},
+      {"find"},
+      {"find", "--force", "*", image},
+      {"dir", "-q", "-v", image},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -485,26 +483,31 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  const std::string all = "Usage: vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE\n"
-                          "       vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-                          "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n"
-                          "       vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] "
-                          "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n"
-                          "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
-                          "       vorlip-cli help [COMMAND] | --help | --version\n";
-  const std::string dir = "Usage: vorlip-cli dir [--json] [--verbose] [--all-entries] [--strict] IMAGE\n\n";
+  const std::string all =
+      "Usage: vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n"
+      "       vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+      "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n"
+      "       vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] "
+      "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n"
+      "       vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...\n"
+      "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
+      "       vorlip-cli help [COMMAND] | --help | -V, --version\n";
+  const std::string dir = "Usage: vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n\n";
   const std::string copy =
-      "Usage: vorlip-cli copy [-o DIR] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
+      "Usage: vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
       "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n\n";
   const std::string extract =
-      "Usage: vorlip-cli extract [-o DIR] [-r] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-      "[--all-entries] [--strict] IMAGE...\n\n";
+      "Usage: vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] "
+      "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n\n";
+  const std::string find = "Usage: vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...\n\n";
+  const std::string help = "Usage: vorlip-cli help [COMMAND] | --help | -V, --version\n\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--help"}, all},       {{"-h"}, all},           {{"help"}, all},
       {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},
       {{"copy", "--help"}, copy}, {{"help", "copy"}, copy},
       {{"help", "view"}, "Usage: vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n\n"},
       {{"extract", "-h"}, extract}, {{"help", "extract"}, extract}, {{"extract", "a.dsk", "--help", "b.dsk"}, extract},
+      {{"find", "-h"}, find}, {{"help", "find"}, find}, {{"help", "help"}, help},
   };
   for (const auto& [args, start] : cases) {
     SCOPED_TRACE(args.back());
@@ -514,11 +517,13 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(Tree(), std::set<std::string>{}) << "help copies nothing";
-  CliRun v = Run({"--version"});
-  EXPECT_EQ(v.status, 0);
-  EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string("vorlip-cli ") + kVersion + "\n");
-  EXPECT_NE(v.out.find("\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\n"), std::string::npos) << v.out;
-  EXPECT_NE(v.out.find("\narchives: "), std::string::npos) << v.out;
+  for (const char* spelling : {"--version", "-V"}) {
+    CliRun v = Run({spelling});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string("vorlip-cli ") + kVersion + "\n");
+    EXPECT_NE(v.out.find("\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\n"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("\narchives: "), std::string::npos) << v.out;
+  }
 }
 
 // An image given after "--" may look like an option.

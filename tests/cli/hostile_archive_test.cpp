@@ -152,7 +152,7 @@ TEST_F(Cli, ARefusedOutputFolderStillGivesOneJsonObject) {
     std::string error;
   };
   const Case cases[] = {
-      {{"copy", "--json", "-o", "taken", image, "--all"}, image, "taken is not a folder: "},
+      {{"copy", "--json", "-o", "taken", image, "--all"}, image, "taken is not a folder and cannot be made one: "},
       {{"extract", "--json", "-o", "taken/sub", image}, nullptr, "taken/sub is not a folder and cannot be made one: "},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,92 @@
+#include "cli/dir_command.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/archive_operands.h"
+#include "cli/console_window.h"
+#include "cli/listing_output.h"
+#include "cli/open_report.h"
+#include "cli/print.h"
+#include "cli/trust_output.h"
+#include "cli/text.h"
+#include "commands/commands.h"
+
+namespace vorlip::cli {
+
+namespace {
+
+// -v: the reading that listed the disk and what its rules changed.
+void ReportReading(const std::string& image, const OpenResult& r) {
+  std::string line = image + ": " + r.reading + " reading";
+  for (std::size_t i = 0; i < r.changes.size(); ++i) line += (i ? ", " : "; rules that changed something: ") + r.changes[i];
+  Err(line);
+}
+
+// An archive that names none of its several images: which they are.
+void PrintArchiveImages(const Arguments& a, const std::string& archive, const std::vector<std::string>& images) {
+  if (a.json) {
+    std::string out = "{\"archive\": ";
+    AppendJsonString(out, archive);
+    out += ", \"images\": [";
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      if (i) out += ", ";
+      AppendJsonString(out, images[i]);
+    }
+    Out(out + "]}\n");
+    return;
+  }
+  Out(PrintableFromUtf8(archive) + " holds " + std::to_string(images.size()) + " disk images:\n");
+  for (const std::string& image : images) Out("  " + PrintableFromUtf8(image) + "\n");
+}
+
+}  // namespace
+
+int Dir(const Arguments& a) {
+  const bool headed = a.operands.size() > 1 && !a.json;
+  int status = 0;
+  for (std::size_t n = 0; n < a.operands.size(); ++n) {
+    const std::string& image = a.operands[n];
+    State s;
+    const ArchiveOperand archived = ResolveArchiveOperand(image, s);
+    if (!archived.problem.empty()) {
+      std::fflush(stdout);
+      Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
+      status = 1;
+      continue;
+    }
+    if (!archived.several.empty()) {
+      if (headed && !a.quiet) Out((n ? "\n" : "") + PrintableFromUtf8(image) + ":\n");
+      if (!a.quiet || a.json) PrintArchiveImages(a, image, archived.several);
+      continue;
+    }
+    ConsoleWindow w(archived.archive ? archived.open : image, ".", false, false);
+    OpenResult r = OpenCommand(s, w);
+    ReportNoDirectory(r, a.allEntries);
+    // The damaged sectors of a disk that was listed (a geometry was read),
+    // each sector's CRCs worked out once.
+    SoundnessMap soundness;
+    const bool geometry = WasListed(r) || r.outcome == OpenOutcome::NoDirectory;
+    const std::vector<DamagedSector> damaged = geometry ? DamagedSectors(s, &soundness) : std::vector<DamagedSector>{};
+    const std::vector<Row> rows = Rows(s, &soundness);
+    if (a.json) {
+      PrintJson(s, image, w, rows, r, damaged, a.verbose);
+    } else if (!a.quiet) {
+      if (headed) Out((n ? "\n" : "") + PrintableFromUtf8(image) + ":\n");
+      PrintPlain(w, rows, damaged, a.allEntries);
+    }
+    // What it says on standard error follows its listing.
+    std::fflush(stdout);
+    if (a.verbose && !a.json) ReportReading(PrintableFromUtf8(image), r);
+    ReportOpen(s, image, r, w);
+    // Listed fully or in part, also when a run-time failure cut the listing
+    // short: what it lists, copy copies.
+    if (!WasListed(r) && s.List1.ListCount() == 0) status = 1;
+    if (a.strict && !damaged.empty()) status = 1;
+    if (r.outcome == OpenOutcome::NoDirectory) status = 1;
+  }
+  return status;
+}
+
+}  // namespace vorlip::cli
