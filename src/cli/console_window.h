@@ -37,6 +37,8 @@ class ConsoleWindow : public Window {
   std::optional<std::string> ShowOpenDialog(const FileDialogSetup& setup) override;
   std::optional<std::string> ShowSaveDialog(const FileDialogSetup& setup) override;
 
+  // The overwrite question is answered Yes (--force).
+  bool Overwrites() const { return overwrite_; }
   // Every message box shown, in order.
   const std::vector<Message>& Messages() const { return messages_; }
   // The type box; empty while nothing was shown there.

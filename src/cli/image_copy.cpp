@@ -120,7 +120,8 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
-    options.sameBytesAreDone = true;
+    // --force replaces what is there, whatever it holds.
+    options.sameBytesAreDone = !w.Overwrites();
     options.neverReplace = neverReplace;
     // A file of the run that has the name (another image's, in a folder
     // that is the same as this one) keeps it: the entry is numbered on.

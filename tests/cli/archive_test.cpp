@@ -81,10 +81,8 @@ TEST_F(Cli, ExactCutsEachFileAtItsSizeAndNeverPastItsSectors) {
       {{"copy", "--force", image, "--all"},
        cut + "wrote ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (1280 bytes)\nwrote ./PART.DAT (768 bytes)\n",
        Patterns(70, 72), Patterns(60, 64)},
-      // The files whose bytes do not change are left as they are.
       {{"copy", "--force", "--exact", image, "--all"},
-       "already there" + cut.substr(5) +
-           "already there ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (0 bytes)\nwrote ./PART.DAT (612 bytes)\n",
+       cut + "wrote ./FULL.DAT (768 bytes)\nwrote ./NONE.DAT (0 bytes)\nwrote ./PART.DAT (612 bytes)\n",
        Head(Patterns(70, 72), 612), {}},
   };
   for (const Case& c : cases) {
@@ -189,7 +187,7 @@ TEST_F(Cli, CollidingNamesAreNumberedAndForceSparesTheRunsOwnFiles) {
   EXPECT_EQ(forced.out,
             "wrote ./DUP.TXT (256 bytes)\n"
             "wrote ./DUP~2.TXT (512 bytes; renamed: an earlier entry is saved as DUP.TXT)\n"
-            "already there ./dup~3.txt (768 bytes; renamed: an earlier entry is saved as dup.txt)\n");
+            "wrote ./dup~3.txt (768 bytes; renamed: an earlier entry is saved as dup.txt)\n");
   EXPECT_EQ(Read("DUP.TXT"), Patterns(70, 70));
   EXPECT_EQ(Read("DUP~2.TXT"), Patterns(80, 81));
   EXPECT_EQ(Read("dup~3.txt"), Patterns(90, 92));

@@ -318,7 +318,7 @@ TEST_F(Cli, ASaveNameCannotLeaveTheFolder) {
     SCOPED_TRACE(entry);
     CliRun r = Run({"copy", "--force", "-o", "out/inner", image, entry});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(entry[0] == '0' ? "already there" : "wrote") + " out/inner/.._.._EV.IL (256 bytes)\n");
+    EXPECT_EQ(r.out, "wrote out/inner/.._.._EV.IL (256 bytes)\n");
     EXPECT_EQ(Tree(), (std::set<std::string>{"disk.dsk", "out", "out/inner", "out/inner/.._.._EV.IL"}));
   }
   EXPECT_EQ(ReadFile((dir_ / "out/inner/.._.._EV.IL").string()), Patterns(90, 90));
