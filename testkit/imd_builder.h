@@ -3,6 +3,7 @@
 // sector cylinder and head maps, the table of sector sizes, a mode per
 // track.  ImdFromDisk lays a `Disk` out as IMD track records.
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct SampleImd {
   ImdSpec spec;
 };
 std::vector<SampleImd> SampleImds();
+// How a parameterised test names a sample parameter: by its name.
+inline void PrintTo(const SampleImd& s, std::ostream* os) { *os << s.name; }
 
 // The bytes the builder means a sector of `spec` to hold: the fill byte
 // throughout for records 2, 4, 6, 8, zeros for a sector without data.

@@ -19,6 +19,7 @@ struct ShapeCase {
   const char* name;
   DiskShape shape;
 };
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 DosDisk TwoFiles(const DiskShape& shape) {
   DosDisk d(shape);
