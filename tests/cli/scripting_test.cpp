@@ -64,7 +64,7 @@ TEST_F(Cli, EveryProblemIsOneLineThatNamesTheImage) {
   struct Case {
     const char* what;
     Bytes image;  // empty: no file
-    std::vector<std::string> lines;  // standard error of copy --all
+    std::vector<std::string> lines;  // standard error of copy IMAGE 1
   };
   const Case cases[] = {
       {"not an image", Bytes{'N', 'O', 'T', ' ', 'A', ' ', 'D', 'I', 'S', 'K'},
@@ -80,8 +80,8 @@ TEST_F(Cli, EveryProblemIsOneLineThatNamesTheImage) {
     fs::create_directories(dir_);
     if (!c.image.empty()) Image(c.image);
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"copy", "-o", "out", "disk.dsk", "--all"},
-          std::vector<std::string>{"copy", "--json", "-o", "out", "disk.dsk", "--all"}}) {
+         {std::vector<std::string>{"copy", "-o", "out", "disk.dsk", "1"},
+          std::vector<std::string>{"copy", "--json", "-o", "out", "disk.dsk", "1"}}) {
       CliRun r = Run(args);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err.find('\r'), std::string::npos);
@@ -242,9 +242,9 @@ TEST_F(Cli, QuietPrintsOnlyProblemsAndVerboseEveryFile) {
   };
   const Case cases[] = {
       {{"copy", "-q", "-o", "q", good, "--all"}, 0, 0, 0},
-      {{"copy", "--quiet", "-o", "q", awkward, "--all"}, 1, 0, 1},
+      {{"copy", "--quiet", "-o", "q", awkward, "BAD/DAT", "2"}, 1, 0, 1},
       {{"extract", "-q", "-o", "q", good}, 0, 0, 0},
-      {{"extract", "-q", "-o", "q", awkward, "missing.dsk"}, 1, 0, 2},
+      {{"extract", "-q", "-o", "q", awkward, "missing.dsk"}, 1, 0, 1},
       {{"extract", "-v", "-o", "v", good}, 0, 3 + 1 + 1, 0},
       {{"dir", "-q", good}, 0, 0, 0},
       {{"dir", "-q", good, "missing.dsk"}, 1, 0, 1},
@@ -260,6 +260,12 @@ TEST_F(Cli, QuietPrintsOnlyProblemsAndVerboseEveryFile) {
   }
   CliRun missing = Run({"extract", "-q", "-o", "q", "missing.dsk"});
   EXPECT_EQ(missing.err, "vorlip-cli: missing.dsk: not opened: No such file or directory\n");
+  // A file skipped is a problem, and said.
+  WriteFile((dir_ / "q/disk/PROG.BAS").string(), Bytes{'x'});
+  CliRun skipped = Run({"extract", "-q", "-o", "q", good});
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_EQ(skipped.out, "");
+  EXPECT_EQ(skipped.err, "vorlip-cli: disk.dsk: skipped PROG/BAS: q/disk/PROG.BAS exists (--force overwrites it)\n");
 }
 
 }  // namespace
