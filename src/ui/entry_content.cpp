@@ -7,6 +7,7 @@
 #include "content/content.h"
 #include "commands/held_window.h"
 #include "dos/dos.h"
+#include "ui/record_copy.h"
 
 namespace vorlip::ui {
 
@@ -35,9 +36,10 @@ QString Attributes(const EntryFacts& f) {
 
 }  // namespace
 
-EntryView ViewEntry(State& s, int row) {
+EntryView ViewEntry(const State& record, int row) {
   EntryView view;
-  if (row < 0 || row >= s.List1.ListCount()) return view;
+  if (row < 0 || row >= record.List1.ListCount()) return view;
+  State s = CopyOfRecord(record);
   view.valid = true;
   view.name = Latin1(ShownName(s.List1.Text(row)));
   std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(row), s.List2.ItemData(row));
@@ -45,7 +47,6 @@ EntryView ViewEntry(State& s, int row) {
   // reason goes into the pane instead.
   HeldWindow quiet;
   std::vector<std::uint8_t> gathered;
-  const int selected = s.List1.ListIndex;
   try {
     s.secnum = s.List1.ItemData(row);
     if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) Fail("the entry lies outside the directory");
@@ -58,7 +59,6 @@ EntryView ViewEntry(State& s, int row) {
   } catch (const RunTimeFailure& failure) {
     view.reason = QString::fromStdString(CopyFailureReason(failure.kind(), failure.what()));
   }
-  s.List1.ListIndex = selected;
   long long size = static_cast<long long>(gathered.size());
   if (facts) {
     size = facts->size;

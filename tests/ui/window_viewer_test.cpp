@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 #include "testkit/demo_image_disk.h"
 #include "ui/entry_viewer.h"
@@ -86,6 +87,23 @@ TEST_F(ViewerTest, FollowsTheSelectionAndShowsEachKindReadably) {
 
   // The fixed-width font.
   EXPECT_TRUE(QFontInfo(Viewer()->content()->font()).fixedPitch());
+}
+
+// The viewer reads from a copy: selecting, as the form's own display
+// does, changes no field of the record; a Copy still gathers what it did.
+TEST_F(ViewerTest, SelectingAFileLeavesTheRecordAsItWas) {
+  OpenDemo();
+  ClickRow(Row("STORY    TXT"));
+  RunWithDialogs([this] { QTest::mouseClick(Control<QPushButton>("Cmndcopytofolder"), Qt::LeftButton); },
+                 {TypeAndConfirm(Path("STORY.TXT"))});
+  const State& s = window->state();
+  const auto before = std::make_tuple(s.filebuf.bytes(), s.fpa, s.fpb, s.secnum, s.Copyfilename, s.TrkToFind,
+                                      s.SideToFind, s.SecToFind, s.errflg, s.spg, s.dirsec);
+  for (const char* row : {"PATTERN  BAS", "MONITOR  CMD", "HELLO    BAS"}) ClickRow(Row(QString::fromLatin1(row)));
+  ASSERT_EQ(Viewer()->nameLabel()->text(), "HELLO/BAS");
+  const auto after = std::make_tuple(s.filebuf.bytes(), s.fpa, s.fpb, s.secnum, s.Copyfilename, s.TrkToFind,
+                                     s.SideToFind, s.SecToFind, s.errflg, s.spg, s.dirsec);
+  EXPECT_TRUE(before == after);
 }
 
 TEST_F(ViewerTest, OpensByF3ADoubleClickAndTheListsMenu) {
