@@ -47,10 +47,12 @@ EntryView ViewEntry(const State& record, int row) {
   // reason goes into the pane instead.
   HeldWindow quiet;
   std::vector<std::uint8_t> gathered;
+  int damaged = 0;
   try {
     s.secnum = s.List1.ItemData(row);
     if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) Fail("the entry lies outside the directory");
     CopyFileData(s, quiet);
+    damaged = s.unsoundcopied;
     const auto count = static_cast<std::size_t>(s.fpb);
     if (count) {
       const std::uint8_t* at = s.filebuf.range(0, count);
@@ -78,6 +80,9 @@ EntryView ViewEntry(const State& record, int row) {
     parts << QStringLiteral("Records: %1").arg(facts->records);
     parts << QStringLiteral("Attributes: %1").arg(Attributes(*facts));
   }
+  // Sectors whose CRC or error flag says they were not read back whole: shown
+  // as read.
+  if (damaged > 0) parts << QStringLiteral("Damaged sectors: %1 (shown as read)").arg(damaged);
   view.facts = parts.join(QStringLiteral("    "));
   view.hex = QString::fromStdString(HexDump(bytes));
   view.readable = QString::fromStdString(readable.text);

@@ -4,6 +4,12 @@
 
 namespace vorlip::ui {
 
+// The record's size when the copy below was written, where it is known: a
+// field added to the record must be copied below too (then update the size).
+#if defined(__x86_64__) && defined(__linux__) && defined(__GLIBCXX__)
+static_assert(sizeof(State) == 1256, "the state record changed: copy its new fields in CopyOfRecord");
+#endif
+
 namespace {
 
 void CopyBuffer(const ByteBuffer& from, ByteBuffer& to) {
@@ -54,16 +60,19 @@ State CopyOfRecord(const State& s) {
   c.errflg = s.errflg;
   c.datamarkDmk = s.datamarkDmk;
   c.datamarkjv = s.datamarkjv;
+  c.foundSector = s.foundSector;
   c.dirsec = s.dirsec;
   c.openflag = s.openflag;
   c.secnum = s.secnum;
   c.extents = s.extents;
   c.Copyfilename = s.Copyfilename;
   c.Filename = s.Filename;
+  c.unsoundcopied = s.unsoundcopied;
   c.List1 = s.List1;
   c.List2 = s.List2;
   c.jv3index = s.jv3index;
   c.dmkOtherTools = s.dmkOtherTools;
+  c.extra = s.extra;
   c.imagepath = s.imagepath;
   return c;
 }

@@ -49,8 +49,10 @@ QString CopiedText(const CopyResult& r, const QString& entry) {
   const QFileInfo file(Local(r.path));
   switch (r.outcome) {
     case CopyOutcome::Saved:
-      return QStringLiteral("Saved %1 (%2 bytes) in %3")
-          .arg(file.fileName(), QString::number(r.bytes), QDir::toNativeSeparators(file.absolutePath()));
+      return QStringLiteral("Saved %1 (%2 bytes%3) in %4")
+          .arg(file.fileName(), QString::number(r.bytes),
+               r.damaged > 0 ? QStringLiteral(", %1 damaged sectors as read").arg(r.damaged) : QString(),
+               QDir::toNativeSeparators(file.absolutePath()));
     case CopyOutcome::Cancelled: return QStringLiteral("%1 not saved: the save was cancelled").arg(entry);
     case CopyOutcome::Declined:
       return QStringLiteral("%1 not saved: %2 is there already and was kept")

@@ -77,7 +77,8 @@ TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
   EXPECT_EQ(filters[2], "All Files (*)");
   EXPECT_EQ(OwnFilterPosition(2, 1), 1);  // the command's index still names its own filter
 
-  for (const char* name : {"a.dsk", "b.DMK", "c.jv1", "d.JV3", "e.txt", "f"}) WriteImage(name, Bytes(4, 0));
+  for (const char* name : {"a.dsk", "b.DMK", "c.jv1", "d.JV3", "e.Imd", "g.img", "h.ZIP", "e.txt", "f"})
+    WriteImage(name, Bytes(4, 0));
   QStringList listed, offered;
   auto look = [&](QWidget* w) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -86,7 +87,7 @@ TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
     dialog->selectNameFilter(offered.first());
     auto* view = w->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_NE(view, nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 4, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 7, 3000);
     for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
       listed << view->model()->index(i, 0, view->rootIndex()).data().toString();
     QTest::keyClick(w, Qt::Key_Escape);
@@ -94,7 +95,7 @@ TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
   RunWithDialogs([this] { MenuItem(1)->trigger(); }, {look});
   EXPECT_EQ(offered, filters);
   listed.sort(Qt::CaseInsensitive);
-  EXPECT_EQ(listed, (QStringList{"a.dsk", "b.DMK", "c.jv1", "d.JV3"}));
+  EXPECT_EQ(listed, (QStringList{"a.dsk", "b.DMK", "c.jv1", "d.JV3", "e.Imd", "g.img", "h.ZIP"}));
 }
 
 TEST(StartFolder, RememberedElseTheTerminalsElseHome) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <tuple>
 
 #include "testkit/demo_image_disk.h"
+#include "testkit/imd_builder.h"
 #include "ui/entry_viewer.h"
 #include "ui/status_line.h"
 #include "ui_support.h"
@@ -179,6 +181,35 @@ TEST_F(ViewerTest, SaveAsTextWritesWhatThePaneShows) {
   EXPECT_EQ(asked.text, "Overwrite existing file?");
   EXPECT_TRUE(asked.details.contains(target)) << asked.details.toStdString();
   EXPECT_EQ(ReadFile(QFile::encodeName(target).toStdString()), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+// The same disk as an IMD file reads alike; a sector recorded with a data
+// error is shown as read and counted.
+TEST_F(ViewerTest, OtherContainersAndDamagedSectors) {
+  vorlip::testing::Disk disk = TwoSidedDisk();
+  PutEntry(disk, kFirstEntrySector, 0, {0x10, "GOOD", "DAT", 2, {1, 0x01, 0xFF}});
+  vorlip::testing::ImdOptions damaged;
+  damaged.dataErrors = {37};  // the second sector of GOOD/DAT
+  const struct {
+    const char* file;
+    Bytes image;
+    const char* type;
+    bool damage;
+  } cases[] = {
+      {"good.imd", vorlip::testing::ToImd(vorlip::testing::ImdFromDisk(disk)), "IMD", false},
+      {"hurt.imd", vorlip::testing::ToImd(vorlip::testing::ImdFromDisk(disk, damaged)), "IMD", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    RunWithDialogs([&] { window->OpenGiven(WriteImage(c.file, c.image)); }, {});
+    EXPECT_EQ(Control<QLineEdit>("Txtfiletype")->text(), c.type);
+    ASSERT_EQ(List1()->count(), 1);
+    ClickRow(0);
+    ASSERT_TRUE(window->ViewerShown());
+    EXPECT_EQ(Viewer()->view().bytes, vorlip::testing::Patterns(36, 37));
+    EXPECT_EQ(Viewer()->factsLabel()->text().contains("Damaged sectors: 1"), c.damage)
+        << Viewer()->factsLabel()->text().toStdString();
+  }
 }
 
 TEST_F(ViewerTest, AFileThatCannotBeReadShowsWhy) {
