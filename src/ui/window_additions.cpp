@@ -150,7 +150,9 @@ void VorlipMain::RunOpen() {
   status_->Say(OpenedText(state_, result, relay.Held()));
   const QString reason = OpenReasonText(state_, result, relay.Held());
   ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(Native(image), reason.isEmpty() ? QStringLiteral("-") : reason));
-  if (QFileInfo(image).isFile()) RememberImage(QFileInfo(image).absoluteFilePath());
+  // An image inside an archive is reopened through its archive.
+  const QString opened = state_.archivedFrom.empty() ? image : Local(state_.archivedFrom);
+  if (QFileInfo(opened).isFile()) RememberImage(QFileInfo(opened).absoluteFilePath());
 }
 
 void VorlipMain::RunCopy() {
