@@ -119,7 +119,9 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
 // An image inside an archive is viewed as dir and copy name it; whatever
 // stops the view before the file is read, --json still gives one object.
 TEST_F(Cli, ViewTakesArchivedImagesAndAlwaysGivesOneObject) {
-  if (CanBuildArchives()) {
+  // A build that reads no archives (the Windows cross build) refuses them.
+  const bool readsArchives = Run({"--version"}).out.find("\narchives: none") == std::string::npos;
+  if (CanBuildArchives() && readsArchives) {
     Image(BuildArchive(ArchiveKind::Zip, {{"kinds.dsk", KindsJv1()}, {"other.dsk", KindsJv1()}}), "disks.zip");
     CliRun inner = Run({"view", "disks.zip/kinds.dsk", "PROG/BAS"});
     EXPECT_EQ(inner.status, 0) << inner.err;
