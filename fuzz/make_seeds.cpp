@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "testkit/dos_disk.h"
+#include "testkit/imd_builder.h"
 #include "testkit/sample_disks.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +18,16 @@ int main(int argc, char** argv) {
     vorlip::testing::WriteFile((folder / sample.name).string(), sample.bytes);
     ++n;
   }
+  // IMD files of every feature, and one as a headerless dump too.
+  for (const auto& sample : vorlip::testing::SampleImds()) {
+    vorlip::testing::WriteFile((folder / ("imd-" + sample.name)).string(), vorlip::testing::ToImd(sample.spec));
+    ++n;
+  }
+  vorlip::testing::DosDisk dump({.tracks = 35, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20});
+  dump.Entry(0, 0, {.name = "FILE", .ext = "DAT", .records = 2, .extentBytes = vorlip::testing::Extents({vorlip::testing::Pair(3, 0, 1)})});
+  dump.BootSectorAndIndex();
+  vorlip::testing::WriteFile((folder / "dump-35-1-10").string(), vorlip::testing::ToDump(dump.disk()));
+  ++n;
   std::printf("%d seed images in %s\n", n, folder.string().c_str());
   return 0;
 }

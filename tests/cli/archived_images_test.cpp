@@ -63,6 +63,7 @@ TEST_F(ArchivedImages, OneImageReadsAsTheImageFileDoes) {
     EXPECT_EQ(whole.err, "");
     const CliRun named = Run({"dir", inner});
     EXPECT_EQ(named.out, plainDir.out);
+    EXPECT_EQ(Run({"view", inner, "PROG/BAS"}).out, Run({"view", "disk.dsk", "PROG/BAS"}).out);
     fs::create_directories(dir_ / "out");
     const CliRun copied = Run({"copy", "-o", "out", inner, "--all"});
     EXPECT_EQ(copied.status, 0) << copied.err;
