@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   // The style chosen for the program (by the desktop or -style) stays.
   QApplication::setStyle(new vorlip::ui::DeferredIconStyle(QApplication::style()->name()));
 
-  vorlip::ui::VorlipMain window;
+  vorlip::ui::VorlipMain window(nullptr, true);
   window.ShowAtStart();
   if (line.image) QTimer::singleShot(0, &window, [&window, &line] { window.OpenGiven(*line.image); });
   return app.exec();

@@ -74,16 +74,23 @@ QString WindowTitle() {
       .arg(QString::fromLatin1(kProgramName), QString::fromLatin1(kVersion));
 }
 
-VorlipMain::VorlipMain(QWidget* parent) : QMainWindow(parent), exit_([] { QCoreApplication::exit(0); }) {
+VorlipMain::VorlipMain(QWidget* parent, bool formAfterShow)
+    : QMainWindow(parent), exit_([] { QCoreApplication::exit(0); }) {
   setObjectName(QStringLiteral("VorlipMain"));
   setWindowTitle(WindowTitle());
   setWindowIcon(QIcon(QPixmap(vorlip_xpm)));
   setAcceptDrops(true);
+  if (!formAfterShow) BuildForm();
+  connect(&frameTimer_, &QTimer::timeout, this, &VorlipMain::FollowFrame);
+  Form_Load();
+}
+
+void VorlipMain::BuildForm() {
+  if (formBuilt_) return;
+  formBuilt_ = true;
   BuildControls();
   PlaceControls();
   BuildAdditions();
-  connect(&frameTimer_, &QTimer::timeout, this, &VorlipMain::FollowFrame);
-  Form_Load();
 }
 
 VorlipMain::~VorlipMain() = default;
@@ -218,7 +225,15 @@ void VorlipMain::ApplyRestoredGeometry() {
   appliedFrame_ = frame;
 }
 
-void VorlipMain::ShowAtStart() { showMaximized(); }
+void VorlipMain::ShowAtStart() {
+  showMaximized();
+  // Made once the window has asked to be mapped: the first control that
+  // carries a caption connects the accessibility bridge to the session bus,
+  // the largest cost of the start, which then overlaps the mapping.  Nothing
+  // is painted before the event loop runs, so the first picture shows the
+  // whole form.
+  BuildForm();
+}
 
 void VorlipMain::Form_Load() {
   // The dialogs start in the current folder: the program's own, where the

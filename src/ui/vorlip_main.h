@@ -36,7 +36,9 @@ class VorlipMain : public QMainWindow, public Window {
   Q_OBJECT
 
  public:
-  explicit VorlipMain(QWidget* parent = nullptr);
+  // `formAfterShow`: the controls are made by ShowAtStart, right after the
+  // window has asked to be shown (what the program does; see ShowAtStart).
+  explicit VorlipMain(QWidget* parent = nullptr, bool formAfterShow = false);
   ~VorlipMain() override;
 
   // Centred restored geometry, then maximised: how the program starts.
@@ -99,6 +101,7 @@ class VorlipMain : public QMainWindow, public Window {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void BuildForm();
   void BuildControls();
   void BuildAdditions();
   void RunOpen();
@@ -152,6 +155,7 @@ class VorlipMain : public QMainWindow, public Window {
   QString startedIn_;
   QString programFolder_;
   bool confirmedOnce_ = false;
+  bool formBuilt_ = false;
 };
 
 // The title bar: the program's name, what it reads and its version.

@@ -193,5 +193,26 @@ TEST_F(ReachTest, EveryControlHasAnAccessibleNameAndTheViewerJoinsTheTabOrder) {
   }
 }
 
+// The program makes its form once the window has asked to be shown: the
+// same form, at the same places, before anything is painted.
+TEST_F(ReachTest, AFormMadeAfterTheShowIsTheSameForm) {
+  VorlipMain later(nullptr, true);
+  EXPECT_EQ(later.findChild<QWidget*>(QStringLiteral("List1")), nullptr);
+  later.ShowAtStart();
+  for (const char* name : {"Label7", "Txtfiletype", "TxtFilename", "Frame3", "List1", "Frame1", "Text1",
+                           "Cmndcopytofolder", "List2"}) {
+    SCOPED_TRACE(name);
+    auto* made = later.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parentWidget(), later.centralWidget());
+    EXPECT_EQ(made->geometry(), Control<QWidget>(name)->geometry());
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&later));
+  EXPECT_TRUE(later.centralWidget()->isVisible());
+  EXPECT_TRUE(later.findChild<QWidget*>(QStringLiteral("Cmndcopytofolder"))->isVisible());
+  EXPECT_EQ(later.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().size(), 3);
+  EXPECT_TRUE(later.windowState() & Qt::WindowMaximized);
+}
+
 }  // namespace
 }  // namespace vorlip::ui::testing
