@@ -16,6 +16,7 @@ constexpr const char* kExtractUsage =
     "[--all-entries] [--strict] IMAGE...";
 constexpr const char* kViewUsage = "vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY";
 constexpr const char* kFindUsage = "vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...";
+constexpr const char* kAuditUsage = "vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...";
 constexpr const char* kHelpUsage = "vorlip-cli help [COMMAND] | --help | -V, --version";
 
 constexpr const char* kViewHelp =
@@ -77,6 +78,19 @@ constexpr const char* kFindHelp =
     "             an IMAGE that is a folder stands for the images under it\n"
     "  --json     one JSON object per image and line, its matches in it\n";
 
+constexpr const char* kAuditHelp =
+    "  audit      report on every IMAGE and write nothing else: one row per\n"
+    "             image (container, reading, directory layout, files, other\n"
+    "             records, damaged sectors and the files holding them,\n"
+    "             outcome and why), then the images that are byte for byte\n"
+    "             the same and the files of one SHA-256 on more than one image\n"
+    "  -r, --recursive\n"
+    "             an IMAGE that is a folder stands for the images under it\n"
+    "  --files    one row per file too: name, size, kind, and the SHA-256 of\n"
+    "             its whole sectors as a copy gathers them\n"
+    "  --json     the report as one JSON object\n"
+    "  --csv      the report as CSV, one record a line, its kind first\n";
+
 constexpr const char* kHelpHelp =
     "  help       show the help of the program, or of one COMMAND (dir,\n"
     "             copy, extract, find, help)\n";
@@ -126,6 +140,7 @@ std::string CommandHelp(const std::string& command) {
   if (command == "find") return std::string("Usage: ") + kFindUsage + "\n\n" + kFindHelp + kCommonHelp;
   if (command == "dir") return std::string("Usage: ") + kDirUsage + "\n\n" + kDirHelp + kCommonHelp;
   if (command == "view") return std::string("Usage: ") + kViewUsage + "\n\n" + kViewHelp + kCommonHelp;
+  if (command == "audit") return std::string("Usage: ") + kAuditUsage + "\n\n" + kAuditHelp + kCommonHelp;
   if (command == "copy") return std::string("Usage: ") + kCopyUsage + "\n\n" + kCopyHelp + kCopyOptionsHelp + kCommonHelp;
   return std::string("Usage: ") + kExtractUsage + "\n\n" + kExtractHelp + kCopyOptionsHelp + kCommonHelp;
 }
@@ -152,7 +167,8 @@ Match FolderOption(const std::string& arg, int& i, int argc, char** argv, std::s
 }  // namespace
 
 bool IsCommand(const std::string& name) {
-  return name == "dir" || name == "copy" || name == "extract" || name == "find" || name == "view";
+  return name == "dir" || name == "copy" || name == "extract" || name == "find" || name == "view" ||
+         name == "audit";
 }
 
 
@@ -162,13 +178,14 @@ void PrintHelp(const std::string& command) {
     return;
   }
   Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage + "\n       " +
-      kFindUsage + "\n       " + kViewUsage + "\n       " + kHelpUsage +
+      kFindUsage + "\n       " + kViewUsage + "\n       " + kAuditUsage + "\n       " + kHelpUsage +
       "\n"
       "\n"
       "Lists and copies the files of emulator disk images (JV1, JV3 or DMK).\n"
       "Images are only read, never written.\n"
       "\n" +
-      kDirHelp + kCopyHelp + kExtractHelp + kFindHelp + kCopyOptionsHelp + kViewHelp + kCommonHelp + kHelpHelp +
+      kDirHelp + kCopyHelp + kExtractHelp + kFindHelp + kCopyOptionsHelp + kViewHelp + kAuditHelp + kCommonHelp +
+      kHelpHelp +
       "\n" + kStatusHelp);
 }
 
@@ -182,7 +199,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   Arguments a;
   a.command = argv[1];
   const bool isDir = a.command == "dir", isCopy = a.command == "copy", isExtract = a.command == "extract",
-             isFind = a.command == "find", isView = a.command == "view";
+             isFind = a.command == "find", isView = a.command == "view", isAudit = a.command == "audit";
   const bool copies = isCopy || isExtract;
   auto usage = [&](const std::string& hint) {
     status = Usage(hint);
@@ -213,9 +230,13 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.text = true;
     } else if (copies && arg == "--trim") {
       a.trim = true;
-    } else if (!isView && arg == "--all-entries") {
+    } else if (isAudit && arg == "--csv") {
+      a.csv = true;
+    } else if (isAudit && arg == "--files") {
+      a.files = true;
+    } else if (!isView && !isAudit && arg == "--all-entries") {
       a.allEntries = true;
-    } else if (!isView && arg == "--strict") {
+    } else if (!isView && !isAudit && arg == "--strict") {
       a.strict = true;
     } else if (arg == "-q" || arg == "--quiet") {
       a.quiet = true;
@@ -229,7 +250,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.exact = true;
     } else if (isCopy && arg == "--all") {
       a.all = true;
-    } else if ((isExtract || isFind) && (arg == "-r" || arg == "--recursive")) {
+    } else if ((isExtract || isFind || isAudit) && (arg == "-r" || arg == "--recursive")) {
       a.recursive = true;
     } else if (Match m = copies ? FolderOption(arg, i, argc, argv, a.outputFolder) : Match::No; m != Match::No) {
       if (m == Match::Missing || a.outputFolder.empty()) return usage(arg.substr(0, 2) == "--" ? "--output needs a folder" : "-o needs a folder");
@@ -240,7 +261,9 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   if (a.quiet && a.verbose) return usage("give either -q or -v, not both");
   if (isFind && a.operands.empty()) return usage("find needs a PATTERN and at least one IMAGE");
   if (isFind && a.operands.size() == 1) return usage("find needs at least one IMAGE after its PATTERN");
-  if (a.operands.empty()) return usage(a.command + (isExtract || isDir ? " needs at least one IMAGE" : " needs an IMAGE"));
+  if (a.operands.empty())
+    return usage(a.command + (isExtract || isDir || isAudit ? " needs at least one IMAGE" : " needs an IMAGE"));
+  if (a.json && a.csv) return usage("give either --json or --csv, not both");
   if (isView && a.operands.size() != 2) return usage("view needs an IMAGE and one ENTRY");
   if (isCopy) {
     if (a.all && a.operands.size() > 1) return usage("give either --all or ENTRY names, not both");

@@ -10,7 +10,7 @@
 namespace vorlip::cli {
 
 struct Arguments {
-  std::string command;  // "dir", "copy", "extract", "find" or "view"
+  std::string command;  // "dir", "copy", "extract", "find", "view" or "audit"
   bool json = false;
   // -v: dir, which reading listed the disk and what its rules changed;
   // extract, a line for every file as copy prints it.
@@ -24,15 +24,17 @@ struct Arguments {
   bool text = false;  // copy, extract: programs as their listing, text as text
   bool trim = false;  // copy, extract: modules and programs cut at their own end
   ViewForm viewAs = ViewForm::Auto;  // view --as
+  bool csv = false;         // audit: the report as CSV
+  bool files = false;       // audit: one row per file too
   bool allEntries = false;  // also the listed records that are not files
   bool strict = false;      // damaged sectors make the exit status 1
   std::string outputFolder = ".";
-  // dir, extract: the IMAGEs; copy, view: IMAGE, then the ENTRY operands;
+  // dir, extract, audit: the IMAGEs; copy, view: IMAGE, then the ENTRY operands;
   // find: PATTERN, then the IMAGEs.
   std::vector<std::string> operands;
 };
 
-// True for the commands that take options ("dir", "copy", "extract", "find", "view").
+// True for the commands that take options ("dir", "copy", "extract", "find", "view", "audit").
 bool IsCommand(const std::string& name);
 
 // Prints the help of `command` ("" for the whole program, "help" for the

@@ -29,6 +29,7 @@
 #include "cli/image_inputs.h"
 #include "commands/name_claims.h"
 #include "cli/print.h"
+#include "cli/progress_line.h"
 #include "cli/text.h"
 #include "cli/trust_output.h"
 #include "commands/commands.h"
@@ -100,37 +101,6 @@ class ExistingFolders {
 #ifndef _WIN32
   std::set<std::pair<dev_t, ino_t>> seen_;
 #endif
-};
-
-// The progress line: "[12/480] name.dsk" on standard error, rewritten in
-// place; only when standard error is a terminal and there is more than one
-// image.
-class Progress {
- public:
-  explicit Progress(std::size_t total) : total_(total), on_(total > 1 && ::isatty(STDERR_FILENO) == 1) {}
-  ~Progress() { Clear(); }
-
-  void Show(std::size_t n, const std::string& image) {
-    if (!on_) return;
-    std::string line = "\r[" + std::to_string(n) + "/" + std::to_string(total_) + "] " +
-                       PrintableFromUtf8(TextFromPath(PathFromText(image).filename())) + "\033[K";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    shown_ = true;
-  }
-
-  // Wipes the line before anything else is printed.
-  void Clear() {
-    if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    shown_ = false;
-  }
-
- private:
-  std::size_t total_;
-  bool on_;
-  bool shown_ = false;
 };
 
 std::string ImageLine(const ImageReport& r) {

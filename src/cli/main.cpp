@@ -21,6 +21,7 @@
 
 #include "cli/archive_operands.h"
 #include "cli/arguments.h"
+#include "cli/audit.h"
 #include "cli/console_window.h"
 #include "cli/dir_command.h"
 #include "cli/entry_selection.h"
@@ -134,6 +135,7 @@ int Main(int argc, char** argv) {
   if (a->command == "copy") return Copy(*a);
   if (a->command == "view") return View(*a);
   if (a->command == "find") return Find(*a);
+  if (a->command == "audit") return Audit(*a);
   return Extract(*a);
 }
 

@@ -491,6 +491,7 @@ TEST_F(Cli, HelpAndVersion) {
       "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n"
       "       vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...\n"
       "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
+      "       vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...\n"
       "       vorlip-cli help [COMMAND] | --help | -V, --version\n";
   const std::string dir = "Usage: vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n\n";
   const std::string copy =
@@ -506,6 +507,7 @@ TEST_F(Cli, HelpAndVersion) {
       {{"help", "dir"}, dir},  {{"dir", "-h"}, dir},    {{"dir", "x", "--help"}, dir},
       {{"copy", "--help"}, copy}, {{"help", "copy"}, copy},
       {{"help", "view"}, "Usage: vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n\n"},
+      {{"audit", "-h"}, "Usage: vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...\n\n"},
       {{"extract", "-h"}, extract}, {{"help", "extract"}, extract}, {{"extract", "a.dsk", "--help", "b.dsk"}, extract},
       {{"find", "-h"}, find}, {{"help", "find"}, find}, {{"help", "help"}, help},
   };
