@@ -64,8 +64,9 @@ constexpr const char* kExtractHelp =
     "             the same stem gets STEM~2); one result line per image, then\n"
     "             a total\n"
     "  -r, --recursive\n"
-    "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1\n"
-    "             and .jv3 file under it, in sorted order\n"
+    "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1,\n"
+    "             .jv3, .imd and .img file and every archive under it, in\n"
+    "             sorted order\n"
     "  -v, --verbose\n"
     "             also a line for every file, as copy prints them\n";
 

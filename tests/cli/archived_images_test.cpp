@@ -10,6 +10,8 @@
 #include "cli_fixture.h"
 #include "cli_images.h"
 #include "testkit/archive_builder.h"
+#include "testkit/dos_disk.h"
+#include "testkit/imd_builder.h"
 
 namespace vorlip::testing {
 namespace {
@@ -162,6 +164,9 @@ TEST_F(ArchivedImages, RefusedMembersAndArchivesLeaveTheRunGoingOn) {
 
 TEST_F(ArchivedImages, ExtractUnderFoldersTakesArchivesByTheirContent) {
   Image(GoodJv1(), "tree/plain.dsk");
+  DosDisk imd({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true});
+  imd.Entry(0, 0, {.name = "PROG", .ext = "BAS", .records = 1, .extentBytes = Extents({Pair(3, 0, 1)})});
+  Image(ToImd(ImdFromDisk(imd.disk())), "tree/other.imd");
   Image(BuildArchive(ArchiveKind::SevenZip, {{"in.dsk", GoodJv1()}}), "tree/deeper/packed.bin");
   Image(BuildArchive(ArchiveKind::Zip, {{"README", kNotes}}), "tree/docs.zip");  // no disk image: passed over
   Image(kNotes, "tree/notes.txt");
@@ -172,9 +177,10 @@ TEST_F(ArchivedImages, ExtractUnderFoldersTakesArchivesByTheirContent) {
   }
   EXPECT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_TRUE(fs::is_directory(dir_ / "out/plain"));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "out/other/PROG.BAS"));
   EXPECT_TRUE(fs::is_directory(dir_ / "out/packed/in"));
   EXPECT_FALSE(fs::exists(dir_ / "out/docs"));
-  EXPECT_NE(run.out.find("total: 2 images"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("total: 3 images"), std::string::npos) << run.out;
 }
 
 }  // namespace
