@@ -55,6 +55,16 @@ bool FormScroller::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+bool FormScroller::PaneRight(const QSize& view) const {
+  // Beside the form where there is room, unless the space below it is
+  // much the larger (a tall window).
+  using Area = long long;
+  const Area right = Area(view.width() - form_.width()) * std::max(view.height(), form_.height());
+  const Area below = Area(std::max(view.width(), form_.width())) * (view.height() - form_.height());
+  if (view.width() - form_.width() < kPaneWidth) return false;
+  return view.height() - form_.height() < kPaneHeight || below < right * 3 / 2;
+}
+
 void FormScroller::Relayout() {
   if (placing_) return;
   placing_ = true;
@@ -70,7 +80,7 @@ void FormScroller::Relayout() {
     const QSize view(area.width() - (needV ? thick : 0), area.height() - (needH ? thick : 0));
     if (!pane) {
       content = form_;
-    } else if (view.width() - form_.width() >= kPaneWidth) {
+    } else if (PaneRight(view)) {
       content = QSize(view.width(), std::max(view.height(), form_.height()));
       paneHome_ = QRect(form_.width(), kMargin, view.width() - form_.width() - kMargin,
                         content.height() - 2 * kMargin);

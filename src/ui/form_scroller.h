@@ -4,7 +4,7 @@
 // shows (the form, and the viewer pane beside or below it), scroll bars
 // appear and move the whole view.  Where the pane goes follows from the
 // space the window leaves: right of the form when there is room, else
-// below it.
+// (or when the window is tall) below it.
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -43,6 +43,7 @@ class FormScroller : public QObject {
 
  private:
   void Scrolled();
+  bool PaneRight(const QSize& view) const;
 
   DrawingSurface* surface_;
   std::vector<QWidget*> form_widgets_;

@@ -67,6 +67,11 @@ TEST_F(ReachTest, ScrollBarsReachEveryControlOfASmallWindow) {
   EXPECT_FALSE(scroller->horizontal()->isVisible());
   EXPECT_EQ(copy->geometry(), copyHome);
   EXPECT_GE(window->viewer()->geometry().left(), Control<QWidget>("TxtFilename")->geometry().right());
+  // A tall window takes it below the form, across the window's width.
+  window->resize(900, 1200);
+  QTRY_COMPARE(window->centralWidget()->height() > 1000, true);
+  EXPECT_GE(window->viewer()->geometry().top(), Control<QWidget>("Frame3")->geometry().bottom());
+  EXPECT_GT(window->viewer()->width(), Control<QWidget>("TxtFilename")->geometry().right());
 }
 
 TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
