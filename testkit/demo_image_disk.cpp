@@ -31,7 +31,6 @@ std::string StoryPart(int part, int parts) {
   return s;
 }
 
-
 // A tokenised BASIC line: next-line address, line number, the bytes, 00.
 void BasicLine(Bytes& program, int number, const std::string& tokens) {
   const int next = 0x6A00 + static_cast<int>(program.size()) + 5 + static_cast<int>(tokens.size());
@@ -116,15 +115,17 @@ DemoDisk BuildDemoDisk() {
            {0x10, "STORY", "TXT", parts, {20, ExtentByte(0, 2), 22, ExtentByte(3, 1), 0xFE, 7 << 5}});
   PutEntry(disk, kFirstEntrySector, 7, {0x90, "", "", 0, {25, ExtentByte(4, 1), 0xFF}});
 
-
   // PATTERN.BAS: a tokenised BASIC program (FF, then its lines).
+  // Keyword bytes: 84 CLS, 93 REM, 81 FOR, D5 =, BD TO, B2 PRINT, BC TAB(,
+  // CE -, C4 STRING$, CF *, 87 NEXT, 80 END.  A hex escape ends where the
+  // literal is split.
   Bytes pattern{0xFF};
-  BasicLine(pattern, 10, "\x84");                                             // CLS
-  BasicLine(pattern, 20, "\x93 DRAW A TRIANGLE OF STARS");                     // REM
-  BasicLine(pattern, 30, "\x81 I\xD5" "1 \xBD 12");                           // FOR I=1 TO 12
-  BasicLine(pattern, 40, "\xB2 \xBC" "20\xCEI);\xC4(I\xCF" "2\xCE" "1,\"*\")");  // PRINT TAB(20-I);STRING$(I*2-1,"*")
-  BasicLine(pattern, 50, "\x87 I");                                           // NEXT I
-  BasicLine(pattern, 60, "\xB2 \"THAT IS ALL\":\x80");                       // PRINT "THAT IS ALL":END
+  BasicLine(pattern, 10, "\x84");
+  BasicLine(pattern, 20, "\x93 DRAW A TRIANGLE OF STARS");
+  BasicLine(pattern, 30, std::string("\x81 I\xD5") + "1 \xBD 12");
+  BasicLine(pattern, 40, std::string("\xB2 \xBC") + "20\xCEI);\xC4(I\xCF" + "2\xCE" + "1,\"*\")");
+  BasicLine(pattern, 50, "\x87 I");
+  BasicLine(pattern, 60, "\xB2 \"THAT IS ALL\":\x80");
   pattern.push_back(0);
   pattern.push_back(0);
   const auto patternSize = static_cast<std::uint8_t>(pattern.size());

@@ -48,7 +48,8 @@ QString CopyAllReport::Summary() const {
   QString text = QStringLiteral("%1 copied").arg(copied);
   if (kept) text += QStringLiteral(", %1 kept (already in the folder)").arg(kept);
   text += QStringLiteral(", %1 failed").arg(failures.size());
-  if (cancelled) text += QStringLiteral(", %1 not tried (cancelled)").arg(listed - copied - kept - int(failures.size()));
+  if (cancelled)
+    text += QStringLiteral(", %1 not tried (cancelled)").arg(listed - copied - kept - int(failures.size()));
   if (!failures.isEmpty()) text += QStringLiteral(": ") + failures.join(QStringLiteral("; "));
   return text;
 }
@@ -72,8 +73,8 @@ CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
       report.cancelled = true;
       break;
     }
-    const EntryCopy copy = CopyEntryInto(s, w, row, folder, names[std::size_t(row)], &written, &claims,
-                                         own[std::size_t(row)]);
+    const EntryCopy copy =
+        CopyEntryInto(s, w, row, folder, names[std::size_t(row)], &written, &claims, own[std::size_t(row)]);
     switch (copy.result.outcome) {
       case CopyOutcome::Saved: ++report.copied; break;
       case CopyOutcome::Declined: ++report.kept; break;

@@ -23,21 +23,20 @@ namespace vorlip::ui {
 
 struct EntryCopy {
   CopyResult result;
-  QString entry;     // NAME/EXT as the list shows it
-  QString why;       // not saved: why, in plain words
+  QString entry;  // NAME/EXT as the list shows it
+  QString why;    // not saved: why, in plain words
 };
 
 // Copies List1's entry at `row` into `folder` under `saveName` (the entry's
 // own safe name when empty).  Message boxes are not shown; the selection
 // is left as it was.
 EntryCopy CopyEntryInto(State& s, Window& w, int row, const QString& folder, const std::string& saveName = {},
-                        WrittenFiles* written = nullptr, NameClaims* claims = nullptr,
-                        const std::string& ownName = {});
+                        WrittenFiles* written = nullptr, NameClaims* claims = nullptr, const std::string& ownName = {});
 
 struct CopyAllReport {
   int listed = 0;
   int copied = 0;
-  int kept = 0;      // a file of the name was there already
+  int kept = 0;  // a file of the name was there already
   bool cancelled = false;
   QStringList failures;  // "NAME/EXT: why"
   QString folder;

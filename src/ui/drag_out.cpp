@@ -18,7 +18,6 @@ DragOut::DragOut(QListWidget* list, std::function<QString(int, const QString&)> 
 
 DragOut::~DragOut() = default;
 
-
 std::unique_ptr<QMimeData> DragOut::DragData(int row) {
   auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vorlip-drag-XXXXXX")));
   if (!folder->isValid()) return nullptr;

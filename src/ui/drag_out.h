@@ -4,8 +4,8 @@
 // own, and the drag offers that file by its URL.  The temporary folders go
 // when the window does.
 #include <QObject>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>

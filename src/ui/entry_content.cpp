@@ -4,8 +4,8 @@
 
 #include "commands/commands.h"
 #include "commands/failure_reasons.h"
-#include "content/content.h"
 #include "commands/held_window.h"
+#include "content/content.h"
 #include "dos/dos.h"
 #include "ui/record_copy.h"
 

@@ -12,12 +12,12 @@ namespace vorlip::ui {
 
 struct EntryView {
   bool valid = false;
-  QString name;        // NAME/EXT
-  QString facts;       // kind, size, attributes, record count
-  QString readable;    // the content in its readable form
-  QString hex;         // the content as a hex dump
-  QString reason;      // the entry could not be read (or read only in part): why
-  QString textName;    // what Save as Text proposes
+  QString name;                     // NAME/EXT
+  QString facts;                    // kind, size, attributes, record count
+  QString readable;                 // the content in its readable form
+  QString hex;                      // the content as a hex dump
+  QString reason;                   // the entry could not be read (or read only in part): why
+  QString textName;                 // what Save as Text proposes
   std::vector<std::uint8_t> bytes;  // the file as a copy gives it, cut at its exact size
 };
 

@@ -82,13 +82,12 @@ void FormScroller::Relayout() {
       content = form_;
     } else if (PaneRight(view)) {
       content = QSize(view.width(), std::max(view.height(), form_.height()));
-      paneHome_ = QRect(form_.width(), kMargin, view.width() - form_.width() - kMargin,
-                        content.height() - 2 * kMargin);
+      paneHome_ = QRect(form_.width(), kMargin, view.width() - form_.width() - kMargin, content.height() - 2 * kMargin);
     } else {
       content = QSize(std::max(view.width(), form_.width()),
                       form_.height() + std::max(view.height() - form_.height(), kPaneHeight));
-      paneHome_ = QRect(kMargin, form_.height(), content.width() - 2 * kMargin,
-                        content.height() - form_.height() - kMargin);
+      paneHome_ =
+          QRect(kMargin, form_.height(), content.width() - 2 * kMargin, content.height() - form_.height() - kMargin);
     }
     needH = content.width() > view.width();
     needV = content.height() > view.height();
@@ -112,8 +111,8 @@ void FormScroller::Relayout() {
 
 void FormScroller::Scrolled() {
   if (placing_) return;
-  offset_ = QPoint(horizontal_->isVisible() ? horizontal_->value() : 0,
-                   vertical_->isVisible() ? vertical_->value() : 0);
+  offset_ =
+      QPoint(horizontal_->isVisible() ? horizontal_->value() : 0, vertical_->isVisible() ? vertical_->value() : 0);
   for (std::size_t i = 0; i < form_widgets_.size(); ++i) form_widgets_[i]->setGeometry(home_[i].translated(-offset_));
   if (pane_ && !pane_->isHidden()) pane_->setGeometry(paneHome_.translated(-offset_));
   surface_->SetOffset(offset_);

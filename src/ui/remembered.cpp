@@ -49,8 +49,8 @@ void RememberImage(const QString& path) {
 
 bool IsSystemFolder(const QString& folder) {
   const QFileInfo info(folder);
-  const QString path = QDir::cleanPath(info.canonicalFilePath().isEmpty() ? info.absoluteFilePath()
-                                                                          : info.canonicalFilePath());
+  const QString path =
+      QDir::cleanPath(info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath());
   if (QDir(path).isRoot()) return true;
 #ifdef _WIN32
   QStringList system;
@@ -62,8 +62,8 @@ bool IsSystemFolder(const QString& folder) {
     if (Within(path.toLower(), QDir::cleanPath(s).toLower())) return true;
   return false;
 #else
-  for (const char* s : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc", "/opt", "/var",
-                        "/proc", "/sys", "/dev", "/boot", "/run", "/snap", "/Applications", "/System", "/Library"})
+  for (const char* s : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/etc", "/opt", "/var", "/proc",
+                        "/sys", "/dev", "/boot", "/run", "/snap", "/Applications", "/System", "/Library"})
     if (Within(path, QString::fromLatin1(s))) return true;
   return false;
 #endif

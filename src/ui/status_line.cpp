@@ -6,7 +6,6 @@
 
 #include "commands/failure_reasons.h"
 
-
 namespace vorlip::ui {
 
 namespace {

@@ -4,7 +4,6 @@
 // shortcuts and help.  Each of these does its work in a file of its own.
 #include <QAction>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -16,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -64,7 +64,8 @@ void VorlipMain::BuildAdditions() {
                {"Cmndcopytofolder", "Copy File to PC Folder"},
                {"List2", "Entry numbers of the files"}};
   for (const auto& n : names)
-    if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n.object))) w->setAccessibleName(QString::fromLatin1(n.name));
+    if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n.object)))
+      w->setAccessibleName(QString::fromLatin1(n.name));
   surface_->setAccessibleName(QStringLiteral("Disk summary"));
   menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
 
@@ -74,7 +75,8 @@ void VorlipMain::BuildAdditions() {
   // Further commands sit in menus of their own beside File.
   QMenu* disk = menuBar()->addMenu(QStringLiteral("&Disk"));
   disk->setObjectName(QStringLiteral("mnuDisk"));
-  QAction* copyAll = disk->addAction(QStringLiteral("Copy &All Files to PC Folder..."), this, &VorlipMain::CopyAll_Click);
+  QAction* copyAll =
+      disk->addAction(QStringLiteral("Copy &All Files to PC Folder..."), this, &VorlipMain::CopyAll_Click);
   copyAll->setObjectName(QStringLiteral("CopyAllFiles"));
   QAction* view = disk->addAction(QStringLiteral("&View File"), this, &VorlipMain::OpenViewer);
   view->setObjectName(QStringLiteral("ViewFile"));
@@ -86,7 +88,8 @@ void VorlipMain::BuildAdditions() {
     const QStringList recent = RecentImages();
     for (int i = 0; i < recent.size(); ++i) {
       const QString path = recent[i];
-      recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Native(path)), this, [this, path] { OpenGiven(path); });
+      recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Native(path)), this,
+                             [this, path] { OpenGiven(path); });
     }
     if (recent.isEmpty()) recentMenu_->addAction(QStringLiteral("(none yet)"))->setEnabled(false);
   });
@@ -149,7 +152,8 @@ void VorlipMain::RunOpen() {
   const QString image = Local(state_.Filename);
   status_->Say(OpenedText(state_, result, relay.Held()));
   const QString reason = OpenReasonText(state_, result, relay.Held());
-  ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(Native(image), reason.isEmpty() ? QStringLiteral("-") : reason));
+  ShowHeld(relay.Held(),
+           QStringLiteral("File: %1\nReason: %2").arg(Native(image), reason.isEmpty() ? QStringLiteral("-") : reason));
   // An image inside an archive is reopened through its archive.
   const QString opened = state_.archivedFrom.empty() ? image : Local(state_.archivedFrom);
   if (QFileInfo(opened).isFile()) RememberImage(QFileInfo(opened).absoluteFilePath());
@@ -158,12 +162,13 @@ void VorlipMain::RunOpen() {
 void VorlipMain::RunCopy() {
   RelayWindow relay(*this);
   relay.AskWith([this, &relay](const Message& m) {
-    const QString target = QDir(QFileInfo(Local(relay.SavePath())).absolutePath())
-                               .filePath(Local(SafeFileName(state_.Copyfilename)));
+    const QString target =
+        QDir(QFileInfo(Local(relay.SavePath())).absolutePath()).filePath(Local(SafeFileName(state_.Copyfilename)));
     return ShowMessageWithDetails(m, QStringLiteral("File: %1").arg(Native(target)));
   });
   const int row = state_.List1.ListIndex;
-  const QString entry = row >= 0 && row < state_.List1.ListCount() ? Latin1(ShownName(state_.List1.Text(row))) : QString();
+  const QString entry =
+      row >= 0 && row < state_.List1.ListCount() ? Latin1(ShownName(state_.List1.Text(row))) : QString();
   const CopyResult result = CopyCommand(state_, relay);
   if (result.outcome == CopyOutcome::NothingToDo && relay.Held().empty()) return;
   status_->Say(CopiedText(result, entry));
@@ -278,10 +283,14 @@ void VorlipMain::SaveViewerText() {
   const std::string why = WriteWhole(file);
   if (!why.empty()) {
     status_->Say(QStringLiteral("%1 not saved: %2").arg(target.fileName(), QString::fromStdString(why)));
-    ShowMessageWithDetails(messages::SaveFailed(), details + QStringLiteral("\nReason: ") + QString::fromStdString(why));
+    ShowMessageWithDetails(messages::SaveFailed(),
+                           details + QStringLiteral("\nReason: ") + QString::fromStdString(why));
     return;
   }
-  status_->Say(QStringLiteral("Saved %1 (%2 bytes) in %3").arg(target.fileName()).arg(text.size()).arg(Native(target.absolutePath())));
+  status_->Say(QStringLiteral("Saved %1 (%2 bytes) in %3")
+                   .arg(target.fileName())
+                   .arg(text.size())
+                   .arg(Native(target.absolutePath())));
 }
 
 }  // namespace vorlip::ui

@@ -50,7 +50,9 @@ DialogScript::Step ChooseFolder(const QString& folder) {
 
 class CopyAllTest : public WindowTest {
  protected:
-  void OpenTwins() { RunWithDialogs([this] { window->OpenGiven(WriteImage("twins.dsk", DiskWithTwins())); }, {}); }
+  void OpenTwins() {
+    RunWithDialogs([this] { window->OpenGiven(WriteImage("twins.dsk", DiskWithTwins())); }, {});
+  }
   QAction* CopyAllAction() const { return window->findChild<QAction*>(QStringLiteral("CopyAllFiles")); }
 };
 
@@ -78,7 +80,8 @@ TEST_F(CopyAllTest, EveryEntryIntoOneFolderWithTheCommandLinesNames) {
 
   // Again into the same folder: the files there are kept, none replaced.
   RunWithDialogs([this] { CopyAllAction()->trigger(); }, {ChooseFolder(out), PressReturn(&summary)});
-  EXPECT_TRUE(summary.text.startsWith("0 copied, 3 kept (already in the folder), 1 failed")) << summary.text.toStdString();
+  EXPECT_TRUE(summary.text.startsWith("0 copied, 3 kept (already in the folder), 1 failed"))
+      << summary.text.toStdString();
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), written);
 }
 

@@ -77,7 +77,8 @@ TEST_F(ReachTest, ScrollBarsReachEveryControlOfASmallWindow) {
 TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
   const QStringList filters = OpenDialogFilters(QtNameFilters("Dsk Files (*.dsk)|*.dsk|"));
   ASSERT_EQ(filters.size(), 3);
-  EXPECT_TRUE(filters[0].startsWith("Disk Images (*.dsk *.dmk *.jv1 *.jv3 *.imd *.img *.zip *.gz *.7z)")) << filters[0].toStdString();
+  EXPECT_TRUE(filters[0].startsWith("Disk Images (*.dsk *.dmk *.jv1 *.jv3 *.imd *.img *.zip *.gz *.7z)"))
+      << filters[0].toStdString();
   EXPECT_TRUE(filters[1].startsWith("Dsk Files (*.dsk)"));
   EXPECT_EQ(filters[2], "All Files (*)");
   EXPECT_EQ(OwnFilterPosition(2, 1), 1);  // the command's index still names its own filter
@@ -111,12 +112,9 @@ TEST(StartFolder, RememberedElseTheTerminalsElseHome) {
     bool terminal;
     QString expected;
   } cases[] = {
-      {a.path(), b.path(), true, a.path()},
-      {a.path(), b.path(), false, a.path()},
-      {gone, b.path(), true, b.path()},
-      {"", b.path(), false, home.path()},
-      {"", "/usr/bin", true, home.path()},
-      {"/usr/lib", b.path(), false, home.path()},
+      {a.path(), b.path(), true, a.path()}, {a.path(), b.path(), false, a.path()},
+      {gone, b.path(), true, b.path()},     {"", b.path(), false, home.path()},
+      {"", "/usr/bin", true, home.path()},  {"/usr/lib", b.path(), false, home.path()},
       {"/", "/", true, home.path()},
   };
   for (const auto& c : cases) {
@@ -168,8 +166,7 @@ TEST_F(ReachTest, ShortcutsAndHelp) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
   QString help, version;
-  RunWithDialogs([this] { QTest::keyClick(window.get(), Qt::Key_F1); },
-                 {[&](QWidget* w) {
+  RunWithDialogs([this] { QTest::keyClick(window.get(), Qt::Key_F1); }, {[&](QWidget* w) {
                    if (auto* text = w->findChild<QTextBrowser*>(QStringLiteral("HelpText"))) help = text->toPlainText();
                    if (auto* label = w->findChild<QLabel*>(QStringLiteral("HelpVersion"))) version = label->text();
                    static_cast<QDialog*>(w)->reject();
@@ -204,8 +201,8 @@ TEST_F(ReachTest, AFormMadeAfterTheShowIsTheSameForm) {
   VorlipMain later(nullptr, true);
   EXPECT_EQ(later.findChild<QWidget*>(QStringLiteral("List1")), nullptr);
   later.ShowAtStart();
-  for (const char* name : {"Label7", "Txtfiletype", "TxtFilename", "Frame3", "List1", "Frame1", "Text1",
-                           "Cmndcopytofolder", "List2"}) {
+  for (const char* name :
+       {"Label7", "Txtfiletype", "TxtFilename", "Frame3", "List1", "Frame1", "Text1", "Cmndcopytofolder", "List2"}) {
     SCOPED_TRACE(name);
     auto* made = later.findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(made, nullptr);

@@ -122,7 +122,8 @@ TEST_F(ReasonsTest, CopyStatusAndMessageBoxDetails) {
   EXPECT_EQ(asked.text, "Overwrite existing file?");
   EXPECT_EQ(asked.details, "File: " + QDir::toNativeSeparators(target));
   EXPECT_EQ(saveFailed.text, "Error occurred while trying to close file, please retry.");
-  EXPECT_TRUE(saveFailed.details.startsWith("File: " + QDir::toNativeSeparators(target))) << saveFailed.details.toStdString();
+  EXPECT_TRUE(saveFailed.details.startsWith("File: " + QDir::toNativeSeparators(target)))
+      << saveFailed.details.toStdString();
   EXPECT_TRUE(saveFailed.details.contains("may not be written")) << saveFailed.details.toStdString();
   EXPECT_TRUE(Status().contains("may not be written")) << Status().toStdString();
 }

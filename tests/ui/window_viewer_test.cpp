@@ -170,7 +170,8 @@ TEST_F(ViewerTest, SaveAsTextWritesWhatThePaneShows) {
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(QString::fromUtf8(written.readAll()), Shown());
   written.close();
-  EXPECT_TRUE(window->statusLine()->text().startsWith("Saved pattern.txt (")) << window->statusLine()->text().toStdString();
+  EXPECT_TRUE(window->statusLine()->text().startsWith("Saved pattern.txt ("))
+      << window->statusLine()->text().toStdString();
 
   // A file of the name: the overwrite question, answered No, keeps it.
   QFile::remove(target);
