@@ -29,6 +29,13 @@ std::string MessageLine(const Message& message) {
   return line;
 }
 
+std::string MessageTextLines(const Message& message) {
+  std::string text = message.text;
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  return text;
+}
+
 bool ExplainedElsewhere(const Message& message) {
   return message == messages::Overwrite() || message == messages::OpenError() ||
          message == messages::CopyReadFailed() || message == messages::SaveFailed();

@@ -18,6 +18,10 @@ namespace vorlip::cli {
 // blanks, as one blank.  Latin-1, as the message holds it.
 std::string MessageLine(const Message& message);
 
+// The message's text with its lines joined by line feeds (the window joins
+// them by carriage returns), for JSON.  Latin-1.
+std::string MessageTextLines(const Message& message);
+
 // True for the message boxes that a line of the command line's own says
 // again in plain words: they are kept, but not printed.
 bool ExplainedElsewhere(const Message& message);

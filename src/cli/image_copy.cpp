@@ -208,7 +208,8 @@ std::string ImageJson(const ImageReport& r) {
   const bool withError = r.open.outcome == OpenOutcome::SilentEnd || r.open.outcome == OpenOutcome::OpenError;
   // "error" in the plain words of "reason" (kept for the scripts that read
   // it), "detail" the core's own text.
-  AppendText(out, "error", withError || r.open.outcome == OpenOutcome::Rejected ? r.reason : "");
+  const bool unlisted = r.open.outcome == OpenOutcome::Rejected || r.open.outcome == OpenOutcome::NoDirectory;
+  AppendText(out, "error", withError || unlisted ? r.reason : "");
   AppendText(out, "detail", withError ? r.open.error : "");
   AppendText(out, "reason", r.reason);
   out += ", \"messages\": [";
@@ -216,7 +217,7 @@ std::string ImageJson(const ImageReport& r) {
     out += i ? ", {\"title\": " : "{\"title\": ";
     AppendJsonString(out, Utf8FromLatin1(r.messages[i].title));
     out += ", \"text\": ";
-    AppendJsonString(out, Utf8FromLatin1(r.messages[i].text));
+    AppendJsonString(out, Utf8FromLatin1(MessageTextLines(r.messages[i])));
     out += "}";
   }
   out += "]";

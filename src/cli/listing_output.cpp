@@ -169,7 +169,7 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
     out += "{\"title\": ";
     AppendLatin1Json(out, m.title);
     out += ", \"text\": ";
-    AppendLatin1Json(out, m.text);
+    AppendLatin1Json(out, MessageTextLines(m));
     out += "}";
   }
   out += "], \"outcome\": \"";

@@ -169,7 +169,7 @@ struct OutcomeCase {
 TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
   DmkOptions realDisk;
   realDisk.realDiskSignature = true;
-  const std::string noHeader = "** ERROR **\\r This file does not have an EMULATOR Disk format HEADER\\r"
+  const std::string noHeader = "** ERROR **\\n This file does not have an EMULATOR Disk format HEADER\\n"
                                "    It may be a Disk file for use with a dedicated program";
   const std::vector<OutcomeCase> cases = {
       {"listed", GoodJv1(), "\"messages\": [], \"outcome\": \"listed\", \"error\": null, \"detail\": null}\n", 0,
@@ -180,7 +180,7 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
        "mark\n"},
       {"real disk", ToDmk(StandardDisk(DiskShape{}), realDisk),
        "\"messages\": [{\"title\": \"Error\", \"text\": \"** ERROR **  This file is a DMK type REAL disk format,"
-       "\\r                     used to access REAL Disks\"}], \"outcome\": \"rejected\", "
+       "\\n                     used to access REAL Disks\"}], \"outcome\": \"rejected\", "
        "\"error\": \"a DMK image of a real disk, which holds no disk data to read\", \"detail\": null}\n",
        1,
        "vorlip-cli: disk.dsk: Error: ** ERROR ** This file is a DMK type REAL disk format, "

@@ -118,6 +118,7 @@ TEST_F(Cli, NoDirectoryOfAKnownLayoutIsSaid) {
   CliRun j = Run({"dir", "--json", image});
   EXPECT_EQ(j.status, 1);
   EXPECT_EQ(json::parse(j.out).at("outcome"), "no_directory");
+  EXPECT_EQ(json::parse(j.out).at("error"), "no directory of a known layout found");
   EXPECT_EQ(json::parse(Run({"dir", "--json", "--all-entries", image}).out).at("outcome"), "listed");
   CliRun listed = Run({"dir", "--json", empty});
   EXPECT_EQ(listed.status, 0);
