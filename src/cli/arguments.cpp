@@ -94,7 +94,7 @@ constexpr const char* kAuditHelp =
 
 constexpr const char* kHelpHelp =
     "  help       show the help of the program, or of one COMMAND (dir,\n"
-    "             copy, extract, find, help)\n";
+    "             copy, extract, find, view, help)\n";
 
 constexpr const char* kCopyOptionsHelp =
     "  -o DIR, --output DIR\n"

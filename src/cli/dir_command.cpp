@@ -45,6 +45,12 @@ void PrintArchiveImages(const Arguments& a, const std::string& archive, const st
 
 int Dir(const Arguments& a) {
   const bool headed = a.operands.size() > 1 && !a.json;
+  bool shown = false;  // a listing was printed: the next one follows an empty line
+  auto header = [&](const std::string& image) {
+    if (!headed) return;
+    Out((shown ? "\n" : "") + PrintableFromUtf8(image) + ":\n");
+    shown = true;
+  };
   int status = 0;
   for (std::size_t n = 0; n < a.operands.size(); ++n) {
     const std::string& image = a.operands[n];
@@ -57,7 +63,7 @@ int Dir(const Arguments& a) {
       continue;
     }
     if (!archived.several.empty()) {
-      if (headed && !a.quiet) Out((n ? "\n" : "") + PrintableFromUtf8(image) + ":\n");
+      if (!a.quiet) header(image);
       if (!a.quiet || a.json) PrintArchiveImages(a, image, archived.several);
       continue;
     }
@@ -73,8 +79,12 @@ int Dir(const Arguments& a) {
     if (a.json) {
       PrintJson(s, image, w, rows, r, damaged, a.verbose);
     } else if (!a.quiet) {
-      if (headed) Out((n ? "\n" : "") + PrintableFromUtf8(image) + ":\n");
-      PrintPlain(w, rows, damaged, a.allEntries);
+      // An image with nothing to show (not opened, no container) has its
+      // line on standard error alone.
+      if (!w.FileType().empty() || w.Summary() || !rows.empty()) {
+        header(image);
+        PrintPlain(w, rows, damaged, a.allEntries);
+      }
     }
     // What it says on standard error follows its listing.
     std::fflush(stdout);

@@ -113,7 +113,7 @@ TEST_F(Cli, DirListsEveryImageUnderItsName) {
   CliRun r = Run({"dir", good, broken, partial});
   EXPECT_EQ(r.status, 1);
   CliRun last = Run({"dir", partial});
-  EXPECT_EQ(r.out, "good.dsk:\n" + one.out + "\nbroken.dsk:\n\npartial.dsk:\n" + last.out);
+  EXPECT_EQ(r.out, "good.dsk:\n" + one.out + "\npartial.dsk:\n" + last.out);
   EXPECT_EQ(r.err,
             "vorlip-cli: broken.dsk: not listed: not a disk image: too short for any header\n"
             "vorlip-cli: partial.dsk: the listing stopped at a directory sector that is missing or has no "
