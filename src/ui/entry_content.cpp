@@ -7,7 +7,6 @@
 #include "commands/held_window.h"
 #include "content/content.h"
 #include "dos/dos.h"
-#include "ui/record_copy.h"
 
 namespace vorlip::ui {
 
@@ -36,10 +35,9 @@ QString Attributes(const EntryFacts& f) {
 
 }  // namespace
 
-EntryView ViewEntry(const State& record, int row) {
+EntryView ViewEntry(State& s, int row) {
   EntryView view;
-  if (row < 0 || row >= record.List1.ListCount()) return view;
-  State s = CopyOfRecord(record);
+  if (row < 0 || row >= s.List1.ListCount()) return view;
   view.valid = true;
   view.name = Latin1(ShownName(s.List1.Text(row)));
   std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(row), s.List2.ItemData(row));
@@ -49,6 +47,8 @@ EntryView ViewEntry(const State& record, int row) {
   std::vector<std::uint8_t> gathered;
   int damaged = 0;
   try {
+    // The extraction finds the entry by the selection, as the Copy command's does.
+    s.List1.ListIndex = row;
     s.secnum = s.List1.ItemData(row);
     if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) Fail("the entry lies outside the directory");
     CopyFileData(s, quiet);

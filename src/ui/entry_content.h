@@ -21,8 +21,9 @@ struct EntryView {
   std::vector<std::uint8_t> bytes;  // the file as a copy gives it, cut at its exact size
 };
 
-// Reads List1's entry at `row` as the Copy command reads it, from a copy of
-// the record: the record itself and what the window shows stay as they were.
-EntryView ViewEntry(const State& record, int row);
+// Reads List1's entry at `row` as the Copy command reads it, from `copy`, a
+// copy of the window's record (CopyOfRecord) kept for reading: the record
+// itself and what the window shows stay as they were.
+EntryView ViewEntry(State& copy, int row);
 
 }  // namespace vorlip::ui

@@ -377,6 +377,7 @@ void VorlipMain::ShowLists(const SortedList& list1, const SortedList& list2) {
     if (list->ListIndex >= 0 && list->ListIndex < widget->count())
       widget->setCurrentRow(list->ListIndex);
   }
+  viewRecord_.reset();  // the image, or what is known of it, changed
   PlaceViewer();
   FollowSelection();
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,8 @@ class VorlipMain : public QMainWindow, public Window {
   DragOut* dragOut_ = nullptr;
   EntryViewer* viewer_ = nullptr;
   bool viewerOpen_ = true;
+  // The record as the viewer reads it, copied once the lists change.
+  std::unique_ptr<State> viewRecord_;
   QMenu* recentMenu_ = nullptr;
   QString startedIn_;
   QString programFolder_;

@@ -32,6 +32,7 @@
 #include "ui/entry_viewer.h"
 #include "ui/form_scroller.h"
 #include "ui/help_dialog.h"
+#include "ui/record_copy.h"
 #include "ui/relay_window.h"
 #include "ui/remembered.h"
 #include "ui/status_line.h"
@@ -252,7 +253,8 @@ void VorlipMain::FollowSelection() {
     viewer_->ShowNothing();
     return;
   }
-  viewer_->Show(ViewEntry(state_, row));
+  if (!viewRecord_) viewRecord_ = std::make_unique<State>(CopyOfRecord(state_));
+  viewer_->Show(ViewEntry(*viewRecord_, row));
 }
 
 void VorlipMain::SaveViewerText() {

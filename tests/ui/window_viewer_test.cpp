@@ -227,7 +227,7 @@ TEST_F(ViewerTest, AFileThatCannotBeReadShowsWhy) {
   EXPECT_FALSE(reason->text().isEmpty());
   EXPECT_FALSE(reason->text().contains("filebuf")) << reason->text().toStdString();
   ClickRow(Row("GOOD     DAT"));
-  EXPECT_TRUE(reason->isHidden());
+  EXPECT_TRUE(reason->isHidden()) << reason->text().toStdString();
 }
 
 }  // namespace
