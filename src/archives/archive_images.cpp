@@ -58,9 +58,9 @@ ArchiveListing ListArchive(const std::filesystem::path& path) {
   ArchiveListing listing;
   WalkArchive(
       path,
-      [&](const std::string& name, const std::vector<std::uint8_t>& bytes, int position) {
+      [&](const std::string& name, const std::vector<std::uint8_t>& bytes, int position, MemberPlace place) {
         if (IsDiskImage(name, bytes))
-          listing.images.push_back({name, position});
+          listing.images.push_back({name, position, place});
         else
           ++listing.otherFiles;
         return true;
@@ -69,25 +69,16 @@ ArchiveListing ListArchive(const std::filesystem::path& path) {
   return listing;
 }
 
-std::shared_ptr<const std::vector<std::uint8_t>> ReadArchiveImage(const std::filesystem::path& path, int position,
-                                                                 std::string& reason) {
-  std::shared_ptr<std::vector<std::uint8_t>> found;
-  ArchiveListing listing;
-  WalkArchive(
-      path,
-      [&](const std::string&, const std::vector<std::uint8_t>& bytes, int at) {
-        if (at != position) return true;
-        found = std::make_shared<std::vector<std::uint8_t>>(bytes);
-        return false;
-      },
-      listing);
-  if (!found) reason = listing.failure.empty() ? "the image is no longer in the archive" : listing.failure;
-  return found;
+std::shared_ptr<const std::vector<std::uint8_t>> ReadArchiveImage(const std::filesystem::path& path,
+                                                                 const ArchiveImage& image, std::string& reason) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  if (!ReadArchiveMember(path, image.place, *bytes, reason)) return nullptr;
+  return bytes;
 }
 
 bool GiveArchivedImage(State& s, const std::filesystem::path& archive, const ArchiveImage& image,
                        const std::string& name, std::string& reason) {
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes = ReadArchiveImage(archive, image.position, reason);
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes = ReadArchiveImage(archive, image, reason);
   if (!bytes) return false;
   s.archivedName = name;
   s.archivedBytes = std::move(bytes);

@@ -9,6 +9,9 @@
 #include "archives/archive_reader.h"
 
 #include <array>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 
@@ -56,6 +59,11 @@ bool IsArchive(const std::filesystem::path& path) { return HasArchiveSignature(p
 
 void WalkArchive(const std::filesystem::path&, const MemberVisit&, ArchiveListing& listing) {
   listing.failure = kArchivesNotBuilt;
+}
+
+bool ReadArchiveMember(const std::filesystem::path&, MemberPlace, std::vector<std::uint8_t>&, std::string& reason) {
+  reason = kArchivesNotBuilt;
+  return false;
 }
 
 #else
@@ -112,14 +120,34 @@ bool BytesAreArchive(const std::vector<std::uint8_t>& bytes) {
   return (got == ARCHIVE_OK || got == ARCHIVE_WARN) && OpenedAnArchive(r);
 }
 
+enum class Data { Read, TooLarge, Damaged, Lost };
+
+// The data of the entry whose header `r` has just read, never more than
+// the cap.  Lost: the archive cannot be read on after it.
+Data ReadData(Reader& r, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::array<std::uint8_t, kBlock> block;
+  la_ssize_t n;
+  while ((n = archive_read_data(r.a, block.data(), block.size())) > 0) {
+    if (bytes.size() + static_cast<std::size_t>(n) > kLargestMember) return Data::TooLarge;
+    bytes.insert(bytes.end(), block.begin(), block.begin() + n);
+  }
+  if (n == ARCHIVE_FATAL) return Data::Lost;
+  return n < 0 ? Data::Damaged : Data::Read;
+}
+
+std::string TooLargeReason() {
+  return "it inflates past the " + std::to_string(kLargestImage >> 20) + " MiB an image can be; not read";
+}
+
 // Walks the members of the archive `r` has opened.  `within`: empty for
 // the file named on the command line or in the dialog, else the name of the
-// member of it that is an archive too.  `single`: the name of the one
-// member of a compressed single file.
-void Walk(Reader& r, const std::string& within, const std::string& single, const MemberVisit& visit,
+// member of it that is an archive too, whose header is the `top`-th of the
+// file's.  `single`: the name of the one member of a compressed single file.
+void Walk(Reader& r, const std::string& within, int top, const std::string& single, const MemberVisit& visit,
           ArchiveListing& listing, int& position, bool& stop) {
   archive_entry* e = nullptr;
-  for (;;) {
+  for (int ordinal = 0;; ++ordinal) {
     const int got = archive_read_next_header(r.a, &e);
     if (got == ARCHIVE_EOF) return;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
@@ -134,28 +162,14 @@ void Walk(Reader& r, const std::string& within, const std::string& single, const
     const bool lone = (archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
     const std::string name = lone ? single : within.empty() ? MemberName(e, single) : within + "/" + MemberName(e, single);
     std::vector<std::uint8_t> bytes;
-    bool tooLarge = false;
-    std::array<std::uint8_t, kBlock> block;
-    la_ssize_t n;
-    while ((n = archive_read_data(r.a, block.data(), block.size())) > 0) {
-      if (bytes.size() + static_cast<std::size_t>(n) > kLargestMember) {
-        tooLarge = true;
-        break;
-      }
-      bytes.insert(bytes.end(), block.begin(), block.begin() + n);
-    }
-    if (tooLarge) {
-      listing.refused.push_back({name, "it inflates past the " + std::to_string(kLargestImage >> 20) +
-                                           " MiB an image can be; not read"});
-      continue;
-    }
-    if (n < 0) {
-      listing.refused.push_back({name, "its data is damaged: " + r.Error()});
-      if (n == ARCHIVE_FATAL) {
+    switch (ReadData(r, bytes)) {
+      case Data::Read: break;
+      case Data::TooLarge: listing.refused.push_back({name, TooLargeReason()}); continue;
+      case Data::Damaged: listing.refused.push_back({name, "its data is damaged: " + r.Error()}); continue;
+      case Data::Lost:
+        listing.refused.push_back({name, "its data is damaged: " + r.Error()});
         if (within.empty()) listing.failure = "the archive is damaged from " + name + " on";
         return;
-      }
-      continue;
     }
     if (BytesAreArchive(bytes)) {
       if (!within.empty()) {
@@ -170,15 +184,46 @@ void Walk(Reader& r, const std::string& within, const std::string& single, const
       }
       // A compressed single file inside stands for its one member, under
       // its own name.
-      Walk(inner, name, name, visit, listing, position, stop);
+      Walk(inner, name, ordinal, name, visit, listing, position, stop);
       if (stop) return;
       continue;
     }
-    if (!visit(name, bytes, position++)) {
+    const MemberPlace place = within.empty() ? MemberPlace{ordinal, -1} : MemberPlace{top, ordinal};
+    if (!visit(name, bytes, position++, place)) {
       stop = true;
       return;
     }
   }
+}
+
+// Reads the header of the `ordinal`-th entry of what `r` has opened,
+// passing over the data of the entries before it without inflating what
+// the format lets it pass over.
+bool SkipTo(Reader& r, int ordinal, std::string& reason) {
+  archive_entry* e = nullptr;
+  for (int k = 0; k <= ordinal; ++k) {
+    const int got = archive_read_next_header(r.a, &e);
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
+      reason = got == ARCHIVE_EOF ? "the image is no longer in the archive" : "the archive is damaged: " + r.Error();
+      return false;
+    }
+    if (k < ordinal && archive_read_data_skip(r.a) < ARCHIVE_WARN) {
+      reason = "the archive is damaged: " + r.Error();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadPlaced(Reader& r, int ordinal, std::vector<std::uint8_t>& bytes, std::string& reason) {
+  if (!SkipTo(r, ordinal, reason)) return false;
+  switch (ReadData(r, bytes)) {
+    case Data::Read: return true;
+    case Data::TooLarge: reason = TooLargeReason(); return false;
+    case Data::Damaged:
+    case Data::Lost: reason = "its data is damaged: " + r.Error(); return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -209,7 +254,153 @@ void WalkArchive(const std::filesystem::path& path, const MemberVisit& visit, Ar
   }
   int position = 0;
   bool stop = false;
-  Walk(r, "", SingleName(TextFromPath(path.filename())), visit, listing, position, stop);
+  Walk(r, "", -1, SingleName(TextFromPath(path.filename())), visit, listing, position, stop);
+}
+
+namespace {
+
+// The members of one archive read in the order of their places, as extract
+// asks for them: the archive stays open between two reads and is opened
+// again only for a member before the last one read, so that a run over an
+// archive of many images reads it about once, not once per image.  The
+// last archive member that is an archive itself is kept for the images
+// inside it.
+class Sequence {
+ public:
+  explicit Sequence(std::filesystem::path path) : path_(std::move(path)) {}
+
+  bool Read(MemberPlace place, std::vector<std::uint8_t>& bytes, std::string& reason) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (place.inner < 0) return ReadTop(place.top, bytes, reason);
+    std::error_code ec;
+    if (outer_ && (std::filesystem::file_size(path_, ec) != size_ || std::filesystem::last_write_time(path_, ec) != time_))
+      outer_.reset();
+    if (!outer_ || outerTop_ != place.top) {
+      outer_.reset();
+      auto outer = std::make_shared<std::vector<std::uint8_t>>();
+      if (!ReadTop(place.top, *outer, reason)) return false;
+      outer_ = std::move(outer);
+      outerTop_ = place.top;
+    }
+    Reader inner;
+    if (archive_read_open_memory(inner.a, outer_->data(), outer_->size()) != ARCHIVE_OK) {
+      reason = "the archive inside cannot be read: " + inner.Error();
+      return false;
+    }
+    return ReadPlaced(inner, place.inner, bytes, reason);
+  }
+
+ private:
+  bool ReadTop(int top, std::vector<std::uint8_t>& bytes, std::string& reason) {
+    // A file that has changed since it was opened is opened again.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path_, ec);
+    const auto time = std::filesystem::last_write_time(path_, ec);
+    if (reader_ && (size != size_ || time != time_)) {
+      reader_.reset();
+      kept_.clear();
+    }
+    // A member passed over a moment ago, for a worker that asks late.
+    for (auto it = kept_.begin(); it != kept_.end(); ++it)
+      if (it->first == top) {
+        bytes = std::move(it->second);
+        kept_.erase(it);
+        return true;
+      }
+    if (!reader_ || top <= ordinal_) {
+      kept_.clear();
+      outer_.reset();
+      size_ = size;
+      time_ = time;
+      reader_ = std::make_unique<Reader>();
+      ordinal_ = -1;
+      if (archive_read_open_filename(reader_->a, TextFromPath(path_).c_str(), kBlock) != ARCHIVE_OK) {
+        reason = "the archive cannot be opened: " + reader_->Error();
+        reader_.reset();
+        return false;
+      }
+    }
+    // The entries from the one after the last read up to `top`; the last
+    // few before it are kept, as the workers ask for images a little out
+    // of order and a compressed stream cannot be read backwards.
+    archive_entry* e = nullptr;
+    while (ordinal_ < top) {
+      const int got = archive_read_next_header(reader_->a, &e);
+      ++ordinal_;
+      if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
+        reason = got == ARCHIVE_EOF ? "the image is no longer in the archive" : "the archive is damaged: " + reader_->Error();
+        reader_.reset();
+        return false;
+      }
+      if (ordinal_ == top) break;
+      if (top - ordinal_ <= kKeptMembers && archive_entry_filetype(e) == AE_IFREG && archive_entry_size_is_set(e) &&
+          archive_entry_size(e) <= kLargestKept) {
+        std::vector<std::uint8_t> passed;
+        const Data data = ReadData(*reader_, passed);
+        if (data == Data::Read) {
+          if (kept_.size() >= kKeptMembers) kept_.pop_front();
+          kept_.emplace_back(ordinal_, std::move(passed));
+        }
+        if (data != Data::Lost) continue;  // the next header passes over what is left of it
+        reason = "the archive is damaged: " + reader_->Error();
+        reader_.reset();
+        return false;
+      }
+      if (archive_read_data_skip(reader_->a) < ARCHIVE_WARN) {
+        reason = "the archive is damaged: " + reader_->Error();
+        reader_.reset();
+        return false;
+      }
+    }
+    switch (ReadData(*reader_, bytes)) {
+      case Data::Read: return true;
+      case Data::TooLarge: reason = TooLargeReason(); break;
+      case Data::Damaged:
+      case Data::Lost: reason = "its data is damaged: " + reader_->Error(); break;
+    }
+    reader_.reset();
+    return false;
+  }
+
+  static constexpr int kKeptMembers = 12;
+  static constexpr la_int64_t kLargestKept = 4 << 20;
+  std::deque<std::pair<int, std::vector<std::uint8_t>>> kept_;
+
+  std::filesystem::path path_;
+  std::mutex lock_;
+  std::unique_ptr<Reader> reader_;
+  int ordinal_ = -1;  // the last entry whose header reader_ has read
+  std::uintmax_t size_ = 0;
+  std::filesystem::file_time_type time_{};
+  std::shared_ptr<const std::vector<std::uint8_t>> outer_;
+  int outerTop_ = -1;
+};
+
+// The archives read lately, the latest last; a few at most.
+constexpr std::size_t kSequencesKept = 4;
+std::mutex sequencesLock;
+std::vector<std::pair<std::string, std::shared_ptr<Sequence>>> sequences;
+
+std::shared_ptr<Sequence> SequenceOf(const std::filesystem::path& path) {
+  const std::string key = TextFromPath(path);
+  std::lock_guard<std::mutex> hold(sequencesLock);
+  for (auto it = sequences.begin(); it != sequences.end(); ++it)
+    if (it->first == key) {
+      auto found = it->second;
+      sequences.erase(it);
+      sequences.emplace_back(key, found);
+      return found;
+    }
+  if (sequences.size() >= kSequencesKept) sequences.erase(sequences.begin());
+  sequences.emplace_back(key, std::make_shared<Sequence>(path));
+  return sequences.back().second;
+}
+
+}  // namespace
+
+bool ReadArchiveMember(const std::filesystem::path& path, MemberPlace place, std::vector<std::uint8_t>& bytes,
+                       std::string& reason) {
+  return SequenceOf(path)->Read(place, bytes, reason);
 }
 
 #endif

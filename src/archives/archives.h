@@ -34,9 +34,17 @@ struct ArchiveRefusal {
   std::string reason;  // why it is not read
 };
 
+// Where a member lies: the ordinal of its entry in the archive's file and,
+// for a member of an archive inside it, of its entry there (else -1).
+struct MemberPlace {
+  int top = -1;
+  int inner = -1;
+};
+
 struct ArchiveImage {
   std::string name;  // as the archive names it; a member of an archive inside it: "INNER/NAME"
-  int position = 0;  // its place among the archive's members, for ReadArchiveImage
+  int position = 0;  // its number among the archive's members (-1: none)
+  MemberPlace place;
 };
 
 struct ArchiveListing {
@@ -50,10 +58,10 @@ struct ArchiveListing {
 // the 32 MiB an image can be), an archive inside it read one level deep.
 ArchiveListing ListArchive(const std::filesystem::path& path);
 
-// The bytes of the image at `position` (from ListArchive); nothing, with
-// the reason, when they cannot be read.
-std::shared_ptr<const std::vector<std::uint8_t>> ReadArchiveImage(const std::filesystem::path& path, int position,
-                                                                 std::string& reason);
+// The bytes of `image` (from ListArchive), read alone; nothing, with the
+// reason, when they cannot be read.
+std::shared_ptr<const std::vector<std::uint8_t>> ReadArchiveImage(const std::filesystem::path& path,
+                                                                 const ArchiveImage& image, std::string& reason);
 
 // Makes `s` open the image `image` of the archive at `archive` when the
 // Open command is given `name` for it (the state holds its bytes).  False,

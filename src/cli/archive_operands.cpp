@@ -78,16 +78,16 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
 std::vector<ArchiveInput> ArchiveInputs(const std::string& archive, bool found) {
   std::vector<ArchiveInput> inputs;
   if (!ArchivesAreRead()) {
-    inputs.push_back({archive, {"", -1}, kArchivesNotBuilt});
+    inputs.push_back({archive, {"", -1, {}}, kArchivesNotBuilt});
     return inputs;
   }
   const ArchiveListing listing = ListArchive(PathFromText(archive));
   for (const ArchiveImage& image : listing.images) inputs.push_back({Shown(archive, image.name), image, ""});
-  for (const ArchiveRefusal& r : listing.refused) inputs.push_back({Shown(archive, r.name), {r.name, -1}, r.reason});
+  for (const ArchiveRefusal& r : listing.refused) inputs.push_back({Shown(archive, r.name), {r.name, -1, {}}, r.reason});
   if (!listing.failure.empty())
-    inputs.push_back({archive, {"", -1}, listing.failure});
+    inputs.push_back({archive, {"", -1, {}}, listing.failure});
   else if (inputs.empty() && !found)
-    inputs.push_back({archive, {"", -1}, "the archive holds no disk image"});
+    inputs.push_back({archive, {"", -1, {}}, "the archive holds no disk image"});
   return inputs;
 }
 

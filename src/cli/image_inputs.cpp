@@ -36,7 +36,7 @@ bool AddArchivedImage(std::vector<Input>& inputs, const std::string& operand) {
       inputs.push_back(std::move(in));
       return true;
     }
-  inputs.push_back({operand, "the archive holds no disk image of that name", "", {"", -1}});
+  inputs.push_back({operand, "the archive holds no disk image of that name", "", {"", -1, {}}});
   return true;
 }
 

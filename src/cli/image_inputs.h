@@ -11,7 +11,7 @@
 namespace vorlip::cli {
 
 struct Input {
-  Input(std::string p, std::string r, std::string a = "", ArchiveImage m = {"", -1})
+  Input(std::string p, std::string r, std::string a = "", ArchiveImage m = {"", -1, {}})
       : path(std::move(p)), refusal(std::move(r)), archive(std::move(a)), member(std::move(m)) {}
   std::string path;
   std::string refusal;  // why it is not taken as an image, or empty

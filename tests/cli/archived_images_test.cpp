@@ -162,6 +162,30 @@ TEST_F(ArchivedImages, RefusedMembersAndArchivesLeaveTheRunGoingOn) {
   EXPECT_TRUE(fs::is_directory(dir_ / "out/good"));
 }
 
+// Many images of one archive, taken by several workers a little out of
+// order: each image's files land in its own folder, for a compressed
+// stream as for a zip.
+TEST_F(ArchivedImages, ManyImagesOfOneArchiveEachGoToTheirFolder) {
+  std::vector<Member> members;
+  for (int k = 0; k < 40; ++k) {
+    DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true});
+    d.Entry(0, 0, {.name = "F" + std::to_string(k), .ext = "DAT", .records = 1, .extentBytes = Extents({Pair(3, 0, 1)})});
+    members.push_back({"d" + std::to_string(k) + ".dsk", d.Image(Layout::JV3)});
+    if (k % 7 == 0) members.push_back({"note" + std::to_string(k), kNotes});
+  }
+  for (const auto& [file, kind] : {std::pair{"many.tar.gz", ArchiveKind::TarGz}, std::pair{"many.zip", ArchiveKind::Zip}}) {
+    SCOPED_TRACE(file);
+    Image(BuildArchive(kind, members), file);
+    const CliRun run = Run({"extract", "-o", "out", file});
+    if (!Reads(run)) return;
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string stem = fs::path(file).stem().string();
+    for (int k = 0; k < 40; ++k)
+      EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / stem / ("d" + std::to_string(k)) / ("F" + std::to_string(k) + ".DAT")))
+          << k;
+  }
+}
+
 TEST_F(ArchivedImages, ExtractUnderFoldersTakesArchivesByTheirContent) {
   Image(GoodJv1(), "tree/plain.dsk");
   DosDisk imd({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true});
