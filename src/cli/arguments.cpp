@@ -71,7 +71,7 @@ constexpr const char* kExtractHelp =
     "             also a line for every file, as copy prints them\n";
 
 constexpr const char* kFindHelp =
-    "  find       print IMAGE: NAME/EXT SIZE for every entry of each IMAGE\n"
+    "  find       print IMAGE: NAME/EXT SIZE for every file of each IMAGE\n"
     "             whose name (NAME/EXT or NAME.EXT) matches PATTERN, in any\n"
     "             case: * any characters, ? one, [...] one of a set;\n"
     "             quote it for the shell: vorlip-cli find '*.BAS' *.dsk\n"
