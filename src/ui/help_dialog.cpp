@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/vorlip_main.h"
 
@@ -18,7 +20,12 @@ QString UsageText() {
   const qsizetype start = all.indexOf(QStringLiteral("## Using the window"));
   if (start < 0) return all;
   const qsizetype end = all.indexOf(QStringLiteral("\n## "), start + 1);
-  return all.mid(start, end < 0 ? -1 : end - start);
+  // Pictures are the README's own; the dialog shows the words.
+  QStringList lines = all.mid(start, end < 0 ? -1 : end - start).split(QLatin1Char('\n'));
+  lines.erase(
+      std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("![")); }),
+      lines.end());
+  return lines.join(QLatin1Char('\n'));
 }
 
 void ShowHelp(QWidget* parent) {

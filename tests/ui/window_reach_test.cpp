@@ -21,6 +21,7 @@
 #include "ui/dialog_filter.h"
 #include "ui/entry_viewer.h"
 #include "ui/form_scroller.h"
+#include "ui/help_dialog.h"
 #include "ui/remembered.h"
 #include "ui_support.h"
 
@@ -173,6 +174,7 @@ TEST_F(ReachTest, ShortcutsAndHelp) {
                  }});
   EXPECT_TRUE(help.startsWith("Using the window")) << help.left(80).toStdString();
   EXPECT_TRUE(help.contains("Copy File to PC Folder"));
+  EXPECT_FALSE(UsageText().contains("![")) << "a picture the dialog cannot show";
   EXPECT_TRUE(version.contains("Version 3")) << version.toStdString();
 }
 
