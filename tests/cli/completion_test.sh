@@ -33,6 +33,7 @@ expect() {  # expect WANTED WORD...
 }
 expect 'FILE0/DAT FILE1/DAT FILE2/DAT' vorlip-cli copy disk.dsk ''
 expect 'FILE1/DAT' vorlip-cli copy -o out --force disk.dsk FILE0/DAT FILE1
+expect 'FILE2/DAT' vorlip-cli view disk.dsk file2
 expect 'disk.dsk' vorlip-cli copy -o out ''
 expect 'disk.dsk' vorlip-cli dir disk.dsk ''
 expect '' vorlip-cli find ''
