@@ -71,9 +71,9 @@ TEST_P(SameDisk, ListsPrintsAndCopiesAlikeAsJv3ImdAndDump) {
 }
 
 // Sizes 40 x 2 x 18 and 80 x 1 x 18 are one size, as are 40 x 2 x 10 and
-// 80 x 1 x 10: the directory decides which the dump is.  The directory is on
-// track 20: a dump whose boot sector names track 17 begins as JV1 does, and
-// the standard reading takes it.
+// 80 x 1 x 10: the directory decides which the dump is.  A dump whose boot
+// sector names track 17 begins as JV1 does; where JV1's fixed directory
+// lists no file of it (two sides, double density), the dump reading reads it.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SameDisk,
     ::testing::Values(ShapeCase{"sd_35_1", {.tracks = 35, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20}},
@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 {.tracks = 40, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
                       ShapeCase{"dd_80_1",
                                 {.tracks = 80, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
+                      ShapeCase{"sd_40_2_track_17",
+                                {.tracks = 40, .sides = 2, .sectorsPerSide = 10, .dirTrack = 17}},
+                      ShapeCase{"dd_40_1_track_17",
+                                {.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 17}},
                       ShapeCase{"dd_77_2",
                                 {.tracks = 77, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}}),
     [](const auto& info) { return std::string(info.param.name); });
