@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "archives/archives.h"
 #include "state/window.h"
 
 namespace vorlip::ui {
@@ -11,7 +12,8 @@ namespace vorlip::ui {
 CommandLine ReadCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Lists the files of a JV1, JV3 or DMK floppy-disk image and copies them out.\n"
+      QStringLiteral("Lists the files of a JV1, JV3, DMK or IMD floppy-disk image, or of a headerless\n"
+                     "sector dump, also inside an archive, and copies them out.\n"
                      "The image is only read, never written."));
   const QCommandLineOption help = parser.addHelpOption();
   const QCommandLineOption version = parser.addVersionOption();
@@ -32,7 +34,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
                                             QStringLiteral("Usage: vorlip"));
   } else if (parser.isSet(version)) {
     line.exitStatus = 0;
-    line.output = QStringLiteral("vorlip %1\n").arg(QString::fromLatin1(kVersion));
+    // The program and its version, then what this build reads.
+    line.output = QStringLiteral("vorlip %1\n").arg(QString::fromLatin1(kVersion)) +
+                  QStringLiteral("containers: JV1, JV3, DMK, IMD, headerless sector dumps\n") +
+                  (ArchivesAreRead() ? QStringLiteral("archives: ") + QString::fromStdString(ArchiveFormatsRead())
+                                     : QStringLiteral("archives: none (") + QString::fromLatin1(kArchivesNotBuilt) +
+                                           QLatin1Char(')')) +
+                  QLatin1Char('\n');
   } else if (parser.positionalArguments().size() > 1) {
     line.exitStatus = 2;
     line.error = QStringLiteral("vorlip: one IMAGE at most\n") + usage;

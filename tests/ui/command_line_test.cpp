@@ -35,6 +35,7 @@ TEST(CommandLineTest, HelpVersionAndMistakesEndAtOnce) {
     bool unknownOption;
   } cases[] = {
       {{"vorlip", "--version"}, 0, "vorlip 3\n", "", false},
+      {{"vorlip", "--version"}, 0, "\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\narchives: ", "", false},
       {{"vorlip", "-v"}, 0, "vorlip 3\n", "", false},
       {{"vorlip", "--help"}, 0, "Usage: vorlip [options] [IMAGE]", "", false},
       {{"vorlip", "a.dsk", "b.dsk"}, 2, "", "one IMAGE at most", false},

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 if [ "${3:-}" != "--on-own-display" ]; then
-  version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" --version)
+  version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$1" --version | sed -n 1p)
   [ "$version" = "vorlip 3" ] || { echo "start_with_image: --version printed '$version'" >&2; exit 1; }
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$1" "$2" --on-own-display
 fi
