@@ -143,6 +143,10 @@ State FreshState(const State& loaded) {
   fresh.openflag = loaded.openflag;
   fresh.Filename = loaded.Filename;
   fresh.imagepath = loaded.imagepath;
+  // An image from an archive stays known as that archive's image.
+  fresh.archivedName = loaded.archivedName;
+  fresh.archivedBytes = loaded.archivedBytes;
+  fresh.archivedFrom = loaded.archivedFrom;
   fresh.fileend = loaded.fileend;
   fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
   std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());

@@ -135,6 +135,23 @@ TEST_F(CommandTest, DumpThatTheStandardReadingListsStaysItsReading) {
   EXPECT_EQ(ListTexts(s.List1), (std::vector<std::string>{"ALPHA    TXT", "BETA     BAS"}));
 }
 
+// An image given from an archive and taken by a reading beyond the
+// standard one stays the archive's image: the record keeps where it came
+// from, and the archive is the file no copy is saved over.
+TEST_F(CommandTest, AnArchivedImageReadByALaterReadingStaysTheArchives) {
+  s.archivedName = "disks.zip/disk.dsk";
+  s.archivedBytes = std::make_shared<const std::vector<std::uint8_t>>(ToDump(TwoFiles(kSingle).disk()));
+  s.archivedFrom = images.File("disks.zip");
+  w.dialogAnswers.push_back(s.archivedName);
+  const OpenResult opened = OpenCommand(s, w);
+  EXPECT_EQ(opened.outcome, OpenOutcome::Listed) << opened.error;
+  EXPECT_EQ(opened.reading, kDumpReading);
+  EXPECT_EQ(s.archivedName, "disks.zip/disk.dsk");
+  EXPECT_EQ(s.archivedFrom, images.File("disks.zip"));
+  EXPECT_TRUE(s.archivedBytes);
+  EXPECT_EQ(s.imagepath, images.File("disks.zip"));
+}
+
 // Record types on a file's sectors: a data error is read (and kept), a
 // sector recorded without data cannot be copied.
 TEST_F(CommandTest, ImdRecordTypesOnAFilesSectors) {
