@@ -81,8 +81,8 @@ class ExtentList {
 
 // The extraction's walk: the entry in `slot` of directory sector `dirsec`,
 // its extents, then each sector of the file up to the record count,
-// located (or with `locate` false only named in the search fields) and
-// `visit`ed; only the first `sectorLimit` when that is not negative.  `named` is called
+// located (or with `locate` false not even split) and `visit`ed with its
+// logical number; only the first `sectorLimit` when that is not negative.  `named` is called
 // with the entry's position once it is found.
 template <class Named, class Visit>
 void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int sectorLimit, Named named, Visit visit) {
@@ -110,11 +110,8 @@ void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int se
     for (int sector = first; sector <= last; ++sector) {
       if (sector < 0 || sector >= s.sectorcount)
         Fail(FailureKind::SectorBeyondDisk, "sector " + std::to_string(sector) + " lies beyond the image's last sector", sector);
-      if (locate)
-        LocateLogical(s, w, static_cast<int16>(sector));
-      else
-        SplitLogicalSector(s, static_cast<int16>(sector));
-      visit();
+      if (locate) LocateLogical(s, w, static_cast<int16>(sector));
+      visit(sector);
       if (++copied == records || copied == sectorLimit) return;
     }
   }
@@ -122,7 +119,7 @@ void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int se
 
 }  // namespace
 
-void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void()>& visit) {
+void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void(int32)>& visit) {
   if (s.dir48flag == 1) return VisitLayout48Sectors(s, sector, slot, visit);
   WalkEntry(s, nullptr, sector, slot, false, -1, [](double) {}, visit);
 }
@@ -135,7 +132,7 @@ void CopyFileData(State& s, Window& w, int sectorLimit) {
   WalkEntry(
       s, &w, dirsec, s.List2.ItemData(s.List1.ListIndex), true, sectorLimit,
       [&s](double entry) { s.Copyfilename = StoredFileName(s.diskbuf, entry); },
-      [&s]() {
+      [&s](int32) {
         if (SearchSoundness(s) != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
         const std::uint8_t* from = s.diskbuf.range(s.fpa, 256);
         std::uint8_t* to = s.filebuf.range(s.fpb, 256);

@@ -36,12 +36,14 @@ bool ShowDirectory(State& s, Window& w);
 void CopyFileData(State& s, Window& w, int sectorLimit = -1);
 
 // The sectors the extraction of the entry in slot `slot` of directory
-// sector `sector` gathers, in its order: each is named in the search
-// fields (TrkToFind, SideToFind, SecToFind; FindSectorQuietly then finds
-// it) and `visit`ed; nothing is located or copied.  Raises RunTimeFailure
-// where the extraction would on the entry itself (it cannot be read, its
-// extents leave the disk, a count beyond 32767).  Without any message box.
-// Moves spg, extents, dirsec and the locator fields as the extraction does.
-void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void()>& visit);
+// sector `sector` gathers, in its order, each handed to `visit`: on the
+// 32-byte layout by its logical number (SplitLogicalSector and
+// FindSectorQuietly then find it), on the 48-byte layout named in the
+// search fields (the number is -1; FindSectorQuietly finds it).  Nothing is
+// located or copied.  Raises RunTimeFailure where the extraction would on
+// the entry itself (it cannot be read, its extents leave the disk, a count
+// beyond 32767).  Without any message box.  Moves spg, extents, dirsec and
+// the locator fields as the extraction does.
+void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void(int32)>& visit);
 
 }  // namespace vorlip

@@ -119,11 +119,13 @@ EntryCheck Check(State& s, std::int32_t sector, std::int32_t slot, bool sound, c
     check.kind = ClassByBytes(status, name, s.dir48flag == 1);
     if (check.kind == EntryClass::Extension || check.kind == EntryClass::Free) return check;
     if (records > s.sectorcount) check.kind = EntryClass::Implausible;
-    VisitEntrySectors(s, Checked16(sector), slot, [&] {
+    VisitEntrySectors(s, Checked16(sector), slot, [&](int32 logical) {
       ++check.sectors;
       if (!sound) return;
-      std::optional<Soundness> v = known ? known->Find(s.TrkToFind, s.SideToFind, s.SecToFind) : std::nullopt;
+      std::optional<Soundness> v;
+      if (known) v = logical >= 0 ? known->FindLogical(logical) : known->Find(s.TrkToFind, s.SideToFind, s.SecToFind);
       if (!v) {
+        if (logical >= 0) SplitLogicalSector(s, Checked16(logical));
         FindSectorQuietly(s);
         v = SearchSoundness(s);
       }

@@ -93,6 +93,6 @@ bool ListLayout48(State& s, Window& w);
 void CopyLayout48File(State& s, Window& w, int sectorLimit = -1);
 
 // VisitEntrySectors (dos.h) on this layout.
-void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void()>& visit);
+void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void(int32)>& visit);
 
 }  // namespace vorlip

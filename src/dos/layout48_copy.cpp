@@ -37,7 +37,7 @@ void WalkLayout48Entry(State& s, Window* w, const Layout48Entry& entry, bool loc
         s.SideToFind = 0;
         s.SecToFind = Checked16(number);
       }
-      visit();
+      visit(-1);
       ++copied;
     }
   }
@@ -45,7 +45,7 @@ void WalkLayout48Entry(State& s, Window* w, const Layout48Entry& entry, bool loc
 
 }  // namespace
 
-void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void()>& visit) {
+void VisitLayout48Sectors(State& s, wide sector, wide slot, const std::function<void(int32)>& visit) {
   s.dirsec = Checked16(sector);
   const Layout48Entry entry = ReadLayout48Entry(s, nullptr, s.dirsec, slot);
   WalkLayout48Entry(s, nullptr, entry, false, -1, visit);
@@ -57,7 +57,7 @@ void CopyLayout48File(State& s, Window& w, int sectorLimit) {
   const wide slot = s.List2.ItemData(s.List1.ListIndex);
   const Layout48Entry entry = ReadLayout48Entry(s, &w, s.dirsec, slot);
   s.Copyfilename = StoredFileName(s.diskbuf, s.fpa + kLayout48EntrySize * static_cast<double>(slot));
-  WalkLayout48Entry(s, &w, entry, true, sectorLimit, [&s]() {
+  WalkLayout48Entry(s, &w, entry, true, sectorLimit, [&s](int32) {
     if (SearchSoundness(s) != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
     const std::uint8_t* from = s.diskbuf.range(s.fpa, kSectorSize);
     std::copy(from, from + kSectorSize, s.filebuf.range(s.fpb, kSectorSize));

@@ -51,6 +51,10 @@ void FindDmk(State& s);
 
 // Sector locator.
 void SplitLogicalSector(State& s, int16 L);
+// The same, its search for the track begun at index `from` instead of 0,
+// which is left where the search ended: for a walk over ascending L, which
+// finds what SplitLogicalSector finds while trkstartsec ascends.
+void SplitLogicalSectorFrom(State& s, int16 L, int& from);
 void FindSector(State& s, Window& w);
 // The same search without any message box (the numbering probe).
 void FindSectorQuietly(State& s);
@@ -108,10 +112,14 @@ class SoundnessMap {
   void Put(int track, int side, int sector, Soundness v);
   // Empty for a sector not put.
   std::optional<Soundness> Find(int track, int side, int sector) const;
+  // The same by logical number (DamagedSectors puts both).
+  void PutLogical(int32 L, Soundness v);
+  std::optional<Soundness> FindLogical(int32 L) const;
 
  private:
   static long long Key(int track, int side, int sector);
-  std::vector<std::uint8_t> known_;  // 0: not put, else 1 + the value
+  std::vector<std::uint8_t> known_;    // 0: not put, else 1 + the value
+  std::vector<std::uint8_t> logical_;  // the same by logical number
 };
 
 // Every logical sector of the geometry (0 to sectorcount - 1) that is not

@@ -10,13 +10,19 @@
 namespace vorlip {
 
 void SplitLogicalSector(State& s, int16 L) {
+  int from = 0;
+  SplitLogicalSectorFrom(s, L, from);
+}
+
+void SplitLogicalSectorFrom(State& s, int16 L, int& from) {
   // The first track whose start lies above L.  The search reads the table
   // directly, as it runs for every sector copied; one that would run past
   // the table's last entry fails there as a checked read does.
   const int16* starts = &s.trkstartsec.at(0);
   const int within = s.tracks < kTrackTableSize ? s.tracks : kTrackTableSize;
-  int i = 0;
+  int i = from < 0 ? 0 : from;
   while (i < within && L >= starts[i]) ++i;
+  from = i;
   int t = i < within ? i : s.tracks;
   if (i == within && s.tracks > kTrackTableSize) s.trkstartsec.at(kTrackTableSize);
   int previous = t - 1;

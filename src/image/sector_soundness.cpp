@@ -15,6 +15,7 @@
 // A sector that is not there, has no data mark, or whose bytes (with their
 // CRC) run past the image's end is missing.
 #include <array>
+#include <cstdint>
 
 #include "image/formats.h"
 #include "image/image.h"
@@ -57,7 +58,43 @@ inline std::uint16_t Step(std::uint16_t crc, std::uint8_t byte) {
   return static_cast<std::uint16_t>((crc << 8) ^ kTables[0][((crc >> 8) ^ byte) & 0xFF]);
 }
 
-constexpr std::uint8_t kSync[3] = {kDmkSyncByte, kDmkSyncByte, kDmkSyncByte};
+inline std::uint16_t Sixteen(std::uint16_t crc, const std::uint8_t* b) {
+  const auto& k = kTables;
+  return static_cast<std::uint16_t>(k[15][b[0] ^ (crc >> 8)] ^ k[14][b[1] ^ (crc & 0xFF)] ^ k[13][b[2]] ^
+                                    k[12][b[3]] ^ k[11][b[4]] ^ k[10][b[5]] ^ k[9][b[6]] ^ k[8][b[7]] ^
+                                    k[7][b[8]] ^ k[6][b[9]] ^ k[5][b[10]] ^ k[4][b[11]] ^ k[3][b[12]] ^
+                                    k[2][b[13]] ^ k[1][b[14]] ^ k[0][b[15]]);
+}
+
+// The register after 64 more zero bytes, which is linear in the register:
+// by its high byte and by its low byte.  A 256-byte block is then taken as
+// four runs of 64 bytes side by side, three of them from a zero register,
+// and joined: CRC(r, X Y) = Shift(CRC(r, X)) ^ CRC(0, Y).
+constexpr int kRun = 64;
+constexpr std::array<Table, 2> ShiftTables() {
+  std::array<Table, 2> t{};
+  const Table first = FirstTable();
+  for (int half = 0; half < 2; ++half)
+    for (int b = 0; b < 256; ++b) {
+      std::uint16_t crc = static_cast<std::uint16_t>(half == 0 ? b << 8 : b);
+      for (int i = 0; i < kRun; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ first[crc >> 8]);
+      t[static_cast<std::size_t>(half)][static_cast<std::size_t>(b)] = crc;
+    }
+  return t;
+}
+
+constexpr std::array<Table, 2> kShift = ShiftTables();
+
+inline std::uint16_t Shift(std::uint16_t crc) { return static_cast<std::uint16_t>(kShift[0][crc >> 8] ^ kShift[1][crc & 0xFF]); }
+
+// The register after the three sync bytes, from 0xFFFF.
+constexpr std::uint16_t AfterSync() {
+  std::uint16_t crc = 0xFFFF;
+  const Table first = FirstTable();
+  for (int i = 0; i < 3; ++i) crc = static_cast<std::uint16_t>((crc << 8) ^ first[((crc >> 8) ^ kDmkSyncByte) & 0xFF]);
+  return crc;
+}
+constexpr std::uint16_t kAfterSync = AfterSync();
 
 // Whether the `count` units of `step` bytes from `pos` lie inside the image.
 bool Inside(const State& s, wide pos, wide count, int step) {
@@ -68,7 +105,7 @@ bool Inside(const State& s, wide pos, wide count, int step) {
 // then `count` units from `pos` (the mark first, as the caller gives it).
 std::uint16_t FieldCrc(const State& s, bool doubleDensity, std::uint8_t mark, wide pos, wide count, int step) {
   std::uint16_t crc = 0xFFFF;
-  if (doubleDensity) crc = Crc16(crc, kSync, 3);
+  if (doubleDensity) crc = kAfterSync;
   crc = Step(crc, mark);
   return Crc16(crc, s.diskbuf.range(pos, (count - 1) * step + 1), count, step);
 }
@@ -105,14 +142,18 @@ std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* bytes, long long coun
     return crc;
   }
   long long i = 0;
-  for (; i + kSlice <= count; i += kSlice) {
+  for (; i + 4 * kRun <= count; i += 4 * kRun) {
     const std::uint8_t* b = bytes + i;
-    const auto& k = kTables;
-    crc = static_cast<std::uint16_t>(k[15][b[0] ^ (crc >> 8)] ^ k[14][b[1] ^ (crc & 0xFF)] ^ k[13][b[2]] ^
-                                     k[12][b[3]] ^ k[11][b[4]] ^ k[10][b[5]] ^ k[9][b[6]] ^ k[8][b[7]] ^
-                                     k[7][b[8]] ^ k[6][b[9]] ^ k[5][b[10]] ^ k[4][b[11]] ^ k[3][b[12]] ^
-                                     k[2][b[13]] ^ k[1][b[14]] ^ k[0][b[15]]);
+    std::uint16_t a = crc, c1 = 0, c2 = 0, c3 = 0;
+    for (int j = 0; j < kRun; j += kSlice) {
+      a = Sixteen(a, b + j);
+      c1 = Sixteen(c1, b + kRun + j);
+      c2 = Sixteen(c2, b + 2 * kRun + j);
+      c3 = Sixteen(c3, b + 3 * kRun + j);
+    }
+    crc = static_cast<std::uint16_t>(Shift(static_cast<std::uint16_t>(Shift(static_cast<std::uint16_t>(Shift(a) ^ c1)) ^ c2)) ^ c3);
   }
+  for (; i + kSlice <= count; i += kSlice) crc = Sixteen(crc, bytes + i);
   for (; i < count; ++i) crc = Step(crc, bytes[i]);
   return crc;
 }
@@ -157,18 +198,41 @@ std::optional<Soundness> SoundnessMap::Find(int track, int side, int sector) con
   return static_cast<Soundness>(known_[static_cast<std::size_t>(key)] - 1);
 }
 
+void SoundnessMap::PutLogical(int32 L, Soundness v) {
+  if (L < 0 || L > INT16_MAX) return;
+  if (static_cast<std::size_t>(L) >= logical_.size()) logical_.resize(static_cast<std::size_t>(L) + 1, 0);
+  logical_[static_cast<std::size_t>(L)] = static_cast<std::uint8_t>(1 + static_cast<int>(v));
+}
+
+std::optional<Soundness> SoundnessMap::FindLogical(int32 L) const {
+  if (L < 0 || static_cast<std::size_t>(L) >= logical_.size() || logical_[static_cast<std::size_t>(L)] == 0)
+    return std::nullopt;
+  return static_cast<Soundness>(logical_[static_cast<std::size_t>(L)] - 1);
+}
+
 std::vector<DamagedSector> DamagedSectors(State& s, SoundnessMap* all) {
   std::vector<DamagedSector> damaged;
+  // Over an ascending table of track starts each split resumes where the
+  // last one ended.
+  bool ascending = true;
+  const int within = s.tracks < kTrackTableSize ? s.tracks : kTrackTableSize;
+  for (int t = 1; t < within; ++t) ascending = ascending && s.trkstartsec.at(t - 1) <= s.trkstartsec.at(t);
+  int from = 0;
+  if (all) all->PutLogical(s.sectorcount - 1, Soundness::Missing);  // room for every number at once
   for (int32 L = 0; L < s.sectorcount; ++L) {
     Soundness why = Soundness::Missing;
     try {
-      SplitLogicalSector(s, Checked16(L));
+      if (!ascending) from = 0;
+      SplitLogicalSectorFrom(s, Checked16(L), from);
       FindSectorQuietly(s);
       why = SearchSoundness(s);
     } catch (const RunTimeFailure&) {
       why = Soundness::Missing;
     }
-    if (all) all->Put(s.TrkToFind, s.SideToFind, s.SecToFind, why);
+    if (all) {
+      all->Put(s.TrkToFind, s.SideToFind, s.SecToFind, why);
+      all->PutLogical(L, why);
+    }
     if (why != Soundness::Sound) damaged.push_back({s.TrkToFind, s.SideToFind, s.SecToFind, why});
   }
   return damaged;

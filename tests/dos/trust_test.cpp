@@ -35,6 +35,10 @@ TEST(Crc16Test, GivesTheKnownValues) {
   field.insert(field.begin(), 0xFB);
   EXPECT_EQ(Crc16(Crc16(0xFFFF, sync, 3), field.data(), static_cast<long long>(field.size())), FieldCrc(true, field));
   EXPECT_EQ(Crc16(0xFFFF, field.data(), 250), FieldCrc(false, Bytes(field.begin(), field.begin() + 250)));
+  Bytes longer = Patterns(0, 3);
+  for (std::size_t n : {255u, 256u, 257u, 511u, 512u, 700u, 1024u})
+    EXPECT_EQ(Crc16(0xFFFF, longer.data(), static_cast<long long>(n)), FieldCrc(false, Bytes(longer.begin(), longer.begin() + static_cast<long>(n))))
+        << n;
 }
 
 using TrustTest = CommandTest;
