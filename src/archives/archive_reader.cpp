@@ -244,9 +244,12 @@ bool ArchivesAreRead() { return LoadLibArchive() != nullptr; }
 
 std::string ArchiveFormatsRead() {
   if (!ArchivesAreRead()) return "";
-  return "zip, 7z, tar, cpio, ar, iso9660, lha, cab, rar, xar and the others of " +
-         std::string(Lib().archive_version_details()) +
-         "; each compressed or alone: gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress";
+  // Asked of libarchive once: each call of its version details builds the
+  // text anew in memory it never gives back.
+  static const std::string formats = "zip, 7z, tar, cpio, ar, iso9660, lha, cab, rar, xar and the others of " +
+                                     std::string(Lib().archive_version_details()) +
+                                     "; each compressed or alone: gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress";
+  return formats;
 }
 
 bool IsArchive(const std::filesystem::path& path) {
