@@ -22,11 +22,7 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries' packages, found by dpkg-shlibdeps from the binaries, and
-# libarchive's, which the programs load when they first read an archive.
+# The libraries' packages, found by dpkg-shlibdeps from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-if(LibArchive_FOUND)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13")
-endif()
 
 include(CPack)

@@ -1,5 +1,5 @@
-// Reading archives through libarchive: every format and compression it
-// knows, a compressed single file (.gz, .bz2, .xz ...) as an archive of one
+// Reading archives through libarchive: the formats ArchiveFormatsRead()
+// names and every compression it knows, a compressed single file (.gz, .bz2, .xz ...) as an archive of one
 // member named after the file.  Members are inflated one at a time into
 // memory, never past the 32 MiB an image can be; an archive inside an
 // archive is read one level deep, and one deeper is refused with a reason.
@@ -19,7 +19,8 @@
 #include "state/file_path.h"
 
 #ifdef VORLIP_HAVE_LIBARCHIVE
-#include "archives/libarchive_calls.h"
+#include <archive.h>
+#include <archive_entry.h>
 #endif
 
 namespace vorlip {
@@ -50,7 +51,7 @@ bool HasArchiveSignature(const std::filesystem::path& path) {
   return starts("PK\3\4", 4) || starts("PK\5\6", 4) || starts("\x1F\x8B", 2) || starts("BZh", 3) ||
          starts("\xFD" "7zXZ\0", 6) || starts("7z\xBC\xAF\x27\x1C", 6) || starts("Rar!\x1A\x07", 6) ||
          starts("\x28\xB5\x2F\xFD", 4) || starts("\x04\x22\x4D\x18", 4) || starts("MSCF", 4) ||
-         starts("\x1F\x9D", 2) || starts("LZIP", 4) || starts("xar!", 4) || starts("!<arch>\n", 8) ||
+         starts("\x1F\x9D", 2) || starts("LZIP", 4) || starts("!<arch>\n", 8) ||
          starts("070707", 6) || starts("070701", 6) || starts("070702", 6) || starts("\xC7\x71", 2) ||
          starts("\x71\xC7", 2) || (at(2, "-l", 2) && at(6, "-", 1)) || at(257, "ustar", 5) ||
          (v == volume.size() && std::memcmp(volume.data(), "CD001", 5) == 0);
@@ -81,20 +82,29 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-// libarchive's functions; called only after LoadLibArchive() has found them.
-const LibArchiveCalls& Lib() { return *LoadLibArchive(); }
 constexpr std::size_t kLargestMember = static_cast<std::size_t>(kLargestImage);
 
 struct Reader {
-  archive* a = Lib().archive_read_new();
-  ~Reader() { Lib().archive_read_free(a); }
+  archive* a = archive_read_new();
+  ~Reader() { archive_read_free(a); }
   Reader() {
-    Lib().archive_read_support_filter_all(a);
-    Lib().archive_read_support_format_all(a);
-    Lib().archive_read_support_format_raw(a);
+    archive_read_support_filter_all(a);
+    // The formats one by one rather than all of them: the XML-based ones
+    // would bring libxml2 and its Unicode tables into the program.
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_ar(a);
+    archive_read_support_format_cab(a);
+    archive_read_support_format_cpio(a);
+    archive_read_support_format_iso9660(a);
+    archive_read_support_format_lha(a);
+    archive_read_support_format_rar(a);
+    archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_format_zip(a);
+    archive_read_support_format_raw(a);
   }
   std::string Error() const {
-    const char* e = Lib().archive_error_string(a);
+    const char* e = archive_error_string(a);
     return e && *e ? e : "the archive cannot be read";
   }
 };
@@ -102,15 +112,15 @@ struct Reader {
 // Whether what `r` opened is an archive: a format of its own, or a single
 // file behind a compression.  Its first header has been read.
 bool OpenedAnArchive(const Reader& r) {
-  const int format = Lib().archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK;
+  const int format = archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK;
   if (format == ARCHIVE_FORMAT_MTREE || format == ARCHIVE_FORMAT_EMPTY) return false;
-  if (format == ARCHIVE_FORMAT_RAW) return Lib().archive_filter_count(r.a) > 1;
+  if (format == ARCHIVE_FORMAT_RAW) return archive_filter_count(r.a) > 1;
   return format != 0;
 }
 
 std::string MemberName(archive_entry* e, const std::string& single) {
-  if (const char* utf8 = Lib().archive_entry_pathname_utf8(e)) return utf8;
-  if (const char* name = Lib().archive_entry_pathname(e)) return name;
+  if (const char* utf8 = archive_entry_pathname_utf8(e)) return utf8;
+  if (const char* name = archive_entry_pathname(e)) return name;
   return single;
 }
 
@@ -126,9 +136,9 @@ std::string SingleName(const std::string& file) {
 
 bool BytesAreArchive(const std::vector<std::uint8_t>& bytes) {
   Reader r;
-  if (Lib().archive_read_open_memory(r.a, bytes.data(), bytes.size()) != ARCHIVE_OK) return false;
+  if (archive_read_open_memory(r.a, bytes.data(), bytes.size()) != ARCHIVE_OK) return false;
   archive_entry* e = nullptr;
-  const int got = Lib().archive_read_next_header(r.a, &e);
+  const int got = archive_read_next_header(r.a, &e);
   return (got == ARCHIVE_OK || got == ARCHIVE_WARN) && OpenedAnArchive(r);
 }
 
@@ -140,7 +150,7 @@ Data ReadData(Reader& r, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   std::array<std::uint8_t, kBlock> block;
   la_ssize_t n;
-  while ((n = Lib().archive_read_data(r.a, block.data(), block.size())) > 0) {
+  while ((n = archive_read_data(r.a, block.data(), block.size())) > 0) {
     if (bytes.size() + static_cast<std::size_t>(n) > kLargestMember) return Data::TooLarge;
     bytes.insert(bytes.end(), block.begin(), block.begin() + n);
   }
@@ -160,7 +170,7 @@ void Walk(Reader& r, const std::string& within, int top, const std::string& sing
           ArchiveListing& listing, int& position, bool& stop) {
   archive_entry* e = nullptr;
   for (int ordinal = 0;; ++ordinal) {
-    const int got = Lib().archive_read_next_header(r.a, &e);
+    const int got = archive_read_next_header(r.a, &e);
     if (got == ARCHIVE_EOF) return;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
       const std::string why = "the archive is damaged: " + r.Error();
@@ -170,8 +180,8 @@ void Walk(Reader& r, const std::string& within, int top, const std::string& sing
         listing.refused.push_back({within, why});
       return;
     }
-    if (Lib().archive_entry_filetype(e) != AE_IFREG) continue;
-    const bool lone = (Lib().archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
+    if (archive_entry_filetype(e) != AE_IFREG) continue;
+    const bool lone = (archive_format(r.a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAW;
     const std::string name = lone ? single : within.empty() ? MemberName(e, single) : within + "/" + MemberName(e, single);
     std::vector<std::uint8_t> bytes;
     switch (ReadData(r, bytes)) {
@@ -190,7 +200,7 @@ void Walk(Reader& r, const std::string& within, int top, const std::string& sing
         continue;
       }
       Reader inner;
-      if (Lib().archive_read_open_memory(inner.a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+      if (archive_read_open_memory(inner.a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
         listing.refused.push_back({name, "the archive inside cannot be read: " + inner.Error()});
         continue;
       }
@@ -214,12 +224,12 @@ void Walk(Reader& r, const std::string& within, int top, const std::string& sing
 bool SkipTo(Reader& r, int ordinal, std::string& reason) {
   archive_entry* e = nullptr;
   for (int k = 0; k <= ordinal; ++k) {
-    const int got = Lib().archive_read_next_header(r.a, &e);
+    const int got = archive_read_next_header(r.a, &e);
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
       reason = got == ARCHIVE_EOF ? "the image is no longer in the archive" : "the archive is damaged: " + r.Error();
       return false;
     }
-    if (k < ordinal && Lib().archive_read_data_skip(r.a) < ARCHIVE_WARN) {
+    if (k < ordinal && archive_read_data_skip(r.a) < ARCHIVE_WARN) {
       reason = "the archive is damaged: " + r.Error();
       return false;
     }
@@ -240,14 +250,13 @@ bool ReadPlaced(Reader& r, int ordinal, std::vector<std::uint8_t>& bytes, std::s
 
 }  // namespace
 
-bool ArchivesAreRead() { return LoadLibArchive() != nullptr; }
+bool ArchivesAreRead() { return true; }
 
 std::string ArchiveFormatsRead() {
-  if (!ArchivesAreRead()) return "";
   // Asked of libarchive once: each call of its version details builds the
   // text anew in memory it never gives back.
-  static const std::string formats = "zip, 7z, tar, cpio, ar, iso9660, lha, cab, rar, xar and the others of " +
-                                     std::string(Lib().archive_version_details()) +
+  static const std::string formats = "zip, 7z, tar, cpio, ar, iso9660, lha, cab and rar, through " +
+                                     std::string(archive_version_details()) +
                                      "; each compressed or alone: gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress";
   return formats;
 }
@@ -256,23 +265,18 @@ bool IsArchive(const std::filesystem::path& path) {
   // Only a file that starts as an archive is shown to libarchive, so that a
   // run over disk images never loads it.
   if (!HasArchiveSignature(path)) return false;
-  if (!ArchivesAreRead()) return true;
   Reader r;
-  if (Lib().archive_read_open_filename(r.a, TextFromPath(path).c_str(), kBlock) != ARCHIVE_OK) return false;
+  if (archive_read_open_filename(r.a, TextFromPath(path).c_str(), kBlock) != ARCHIVE_OK) return false;
   archive_entry* e = nullptr;
-  const int got = Lib().archive_read_next_header(r.a, &e);
+  const int got = archive_read_next_header(r.a, &e);
   // A damaged archive is still an archive, so that it is reported as one.
   if (got != ARCHIVE_OK && got != ARCHIVE_WARN) return HasArchiveSignature(path);
   return OpenedAnArchive(r);
 }
 
 void WalkArchive(const std::filesystem::path& path, const MemberVisit& visit, ArchiveListing& listing) {
-  if (!ArchivesAreRead()) {
-    listing.failure = LibArchiveMissingReason();
-    return;
-  }
   Reader r;
-  if (Lib().archive_read_open_filename(r.a, TextFromPath(path).c_str(), kBlock) != ARCHIVE_OK) {
+  if (archive_read_open_filename(r.a, TextFromPath(path).c_str(), kBlock) != ARCHIVE_OK) {
     listing.failure = "the archive cannot be opened: " + r.Error();
     return;
   }
@@ -307,7 +311,7 @@ class Sequence {
       outerTop_ = place.top;
     }
     Reader inner;
-    if (Lib().archive_read_open_memory(inner.a, outer_->data(), outer_->size()) != ARCHIVE_OK) {
+    if (archive_read_open_memory(inner.a, outer_->data(), outer_->size()) != ARCHIVE_OK) {
       reason = "the archive inside cannot be read: " + inner.Error();
       return false;
     }
@@ -338,7 +342,7 @@ class Sequence {
       time_ = time;
       reader_ = std::make_unique<Reader>();
       ordinal_ = -1;
-      if (Lib().archive_read_open_filename(reader_->a, TextFromPath(path_).c_str(), kBlock) != ARCHIVE_OK) {
+      if (archive_read_open_filename(reader_->a, TextFromPath(path_).c_str(), kBlock) != ARCHIVE_OK) {
         reason = "the archive cannot be opened: " + reader_->Error();
         reader_.reset();
         return false;
@@ -349,7 +353,7 @@ class Sequence {
     // of order and a compressed stream cannot be read backwards.
     archive_entry* e = nullptr;
     while (ordinal_ < top) {
-      const int got = Lib().archive_read_next_header(reader_->a, &e);
+      const int got = archive_read_next_header(reader_->a, &e);
       ++ordinal_;
       if (got != ARCHIVE_OK && got != ARCHIVE_WARN) {
         reason = got == ARCHIVE_EOF ? "the image is no longer in the archive" : "the archive is damaged: " + reader_->Error();
@@ -357,8 +361,8 @@ class Sequence {
         return false;
       }
       if (ordinal_ == top) break;
-      if (top - ordinal_ <= kKeptMembers && Lib().archive_entry_filetype(e) == AE_IFREG && Lib().archive_entry_size_is_set(e) &&
-          Lib().archive_entry_size(e) <= kLargestKept) {
+      if (top - ordinal_ <= kKeptMembers && archive_entry_filetype(e) == AE_IFREG && archive_entry_size_is_set(e) &&
+          archive_entry_size(e) <= kLargestKept) {
         std::vector<std::uint8_t> passed;
         const Data data = ReadData(*reader_, passed);
         if (data == Data::Read) {
@@ -370,7 +374,7 @@ class Sequence {
         reader_.reset();
         return false;
       }
-      if (Lib().archive_read_data_skip(reader_->a) < ARCHIVE_WARN) {
+      if (archive_read_data_skip(reader_->a) < ARCHIVE_WARN) {
         reason = "the archive is damaged: " + reader_->Error();
         reader_.reset();
         return false;
@@ -424,10 +428,6 @@ std::shared_ptr<Sequence> SequenceOf(const std::filesystem::path& path) {
 
 bool ReadArchiveMember(const std::filesystem::path& path, MemberPlace place, std::vector<std::uint8_t>& bytes,
                        std::string& reason) {
-  if (!ArchivesAreRead()) {
-    reason = LibArchiveMissingReason();
-    return false;
-  }
   return SequenceOf(path)->Read(place, bytes, reason);
 }
 

@@ -120,20 +120,31 @@ void FindDmk(State& s) {
   s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
   const wide record = static_cast<wide>(s.fpa);
   // The IDs are looked for at the offsets of the searched record's own table.
-  FixedTable<int16, kIdamTableSize> table;
-  table.name = "idamptr";
-  int count = ReadPointerTable(s, record, table);
-  const int16* offsets = &table.at(0);  // count entries, at most the table's 31
   wide idam = 0;
   bool found = false;
-  for (int i = 0; i < count; ++i) {
-    idam = record + offsets[i];
-    if (s.diskbuf.at(idam + 3) == s.SecToFind) {
-      found = true;
-      s.foundSector.idMark = idam;
-      s.foundSector.doubleDensity = (s.diskbuf.at(record + 2 * i + 1) & 0x80) != 0;
-      break;
+  const auto look = [&](int i, int offset) {
+    idam = record + offset;
+    if (s.diskbuf.at(idam + 3) != s.SecToFind) return false;
+    found = true;
+    s.foundSector.idMark = idam;
+    s.foundSector.doubleDensity = (s.diskbuf.at(record + 2 * i + 1) & 0x80) != 0;
+    return true;
+  };
+  if (record >= 0 && record <= s.diskbuf.size() - 2 * kIdamTableSize) {
+    // The whole table lies inside diskbuf, so no read of it can fail: each
+    // entry is looked at as it is read, up to the one searched for (a listing
+    // searches every sector of the disk this way).
+    const std::uint8_t* bytes = s.diskbuf.range(record, 2 * kIdamTableSize);
+    for (int i = 0; i < kIdamTableSize; ++i) {
+      const int offset = (bytes[2 * i + 1] & 0x7F) * 256 + bytes[2 * i];
+      if (offset == 0 || look(i, offset)) break;
     }
+  } else {
+    FixedTable<int16, kIdamTableSize> table;
+    table.name = "idamptr";
+    const int count = ReadPointerTable(s, record, table);
+    for (int i = 0; i < count; ++i)
+      if (look(i, table.at(i))) break;
   }
   if (!found) s.errflg = 1;
   wide p = idam + s.damindex - 3;
