@@ -5,6 +5,7 @@
 #include "dos/dos.h"
 #include "dos/layout48.h"
 #include "image/image.h"
+#include "image/kept_locator_fields.h"
 
 namespace vorlip {
 
@@ -18,45 +19,21 @@ bool Printable(int byte) { return byte >= 0x20 && byte <= 0x7E; }
 // The fields the walk over an entry's sectors moves, put back when it ends.
 class KeptFields {
  public:
-  explicit KeptFields(State& s)
-      : s_(s),
-        spg_(s.spg),
-        extents_(s.extents),
-        dirsec_(s.dirsec),
-        track_(s.TrkToFind),
-        side_(s.SideToFind),
-        sector_(s.SecToFind),
-        errflg_(s.errflg),
-        markDmk_(s.datamarkDmk),
-        markJv_(s.datamarkjv),
-        found_(s.foundSector),
-        imdRecord_(s.extra.imdRecord),
-        fpa_(s.fpa) {}
+  explicit KeptFields(State& s) : s_(s), locator_(s), spg_(s.spg), extents_(s.extents), dirsec_(s.dirsec) {}
   ~KeptFields() {
     s_.spg = spg_;
     s_.extents = extents_;
     s_.dirsec = dirsec_;
-    s_.TrkToFind = track_;
-    s_.SideToFind = side_;
-    s_.SecToFind = sector_;
-    s_.errflg = errflg_;
-    s_.datamarkDmk = markDmk_;
-    s_.datamarkjv = markJv_;
-    s_.foundSector = found_;
-    s_.extra.imdRecord = imdRecord_;
-    s_.fpa = fpa_;
   }
   KeptFields(const KeptFields&) = delete;
   KeptFields& operator=(const KeptFields&) = delete;
 
  private:
   State& s_;
+  KeptLocatorFields locator_;
   int16 spg_;
   FixedTable<int16, kExtentTableSize> extents_;
-  int16 dirsec_, track_, side_, sector_, errflg_, markDmk_, markJv_;
-  FoundSector found_;
-  int16 imdRecord_;
-  double fpa_;
+  int16 dirsec_;
 };
 
 // The entry's status byte and name bytes, located as the extraction

@@ -10,38 +10,13 @@
 
 #include "dos/layout48.h"
 #include "image/formats.h"
+#include "image/kept_locator_fields.h"
 
 namespace vorlip {
 
 namespace {
 
 constexpr int kSignature = 240;  // bytes 240-255 of every entry sector
-
-// The locator's fields, put back after the probes so that a disk that is
-// turned down goes on exactly as if they had not been made.
-struct LocatorFields {
-  explicit LocatorFields(State& s)
-      : s_(s),
-        trk(s.TrkToFind),
-        side(s.SideToFind),
-        sec(s.SecToFind),
-        err(s.errflg),
-        dmk(s.datamarkDmk),
-        jv(s.datamarkjv),
-        fpa(s.fpa) {}
-  ~LocatorFields() {
-    s_.TrkToFind = trk;
-    s_.SideToFind = side;
-    s_.SecToFind = sec;
-    s_.errflg = err;
-    s_.datamarkDmk = dmk;
-    s_.datamarkjv = jv;
-    s_.fpa = fpa;
-  }
-  State& s_;
-  int16 trk, side, sec, err, dmk, jv;
-  double fpa;
-};
 
 bool Printable(int byte) { return byte >= 0x20 && byte <= 0x7E; }
 
@@ -108,7 +83,7 @@ bool RecogniseLayout48(State& s) {
   Found found;
   bool passed = false;
   {
-    LocatorFields keep(s);
+    KeptLocatorFields keep(s);
     // The probes only look.  A sector the locator cannot even search on a
     // hostile image turns the disk down here: the ordinary reading that
     // follows must meet such an image exactly as it always has.
