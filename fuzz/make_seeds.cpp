@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   // IMD files of every feature, and one as a headerless dump too.
   for (const auto& sample : vorlip::testing::SampleImds()) {
-    vorlip::testing::WriteFile((folder / ("imd-" + sample.name)).string(), vorlip::testing::ToImd(sample.spec));
+    vorlip::testing::WriteFile((folder / ("imd-" + sample.name)).string(), vorlip::testing::ToImd(sample.plan));
     ++n;
   }
   vorlip::testing::DosDisk dump({.tracks = 35, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20});

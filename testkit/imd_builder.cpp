@@ -15,11 +15,11 @@ int SizeCode(int size) {
 
 }  // namespace
 
-Bytes ToImd(const ImdSpec& spec) {
-  const std::string header = "IMD 1.18: 24/12/2026 12:00:00\r\n" + spec.comment;
+Bytes ToImd(const ImdSpec& plan) {
+  const std::string header = "IMD 1.18: 24/12/2026 12:00:00\r\n" + plan.comment;
   Bytes out(header.begin(), header.end());
   out.push_back(0x1A);
-  for (const ImdTrackSpec& t : spec.tracks) {
+  for (const ImdTrackSpec& t : plan.tracks) {
     bool cylinderMap = t.cylinderMap, headMap = t.headMap, sizeTable = t.sizeTable;
     for (const ImdSectorSpec& s : t.sectors) {
       if (s.idCylinder >= 0 && s.idCylinder != t.cylinder) cylinderMap = true;
@@ -58,7 +58,7 @@ Bytes ToImd(const ImdSpec& spec) {
 }
 
 ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options) {
-  ImdSpec spec;
+  ImdSpec plan;
   int lastTrack = -1, lastSide = -1;
   for (std::size_t L = 0; L < disk.sectors.size(); ++L) {
     const RecordedSector& s = disk.sectors[L];
@@ -67,7 +67,7 @@ ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options) {
       t.mode = s.doubleDensity ? 5 : 2;
       t.cylinder = s.track;
       t.head = s.side;
-      spec.tracks.push_back(t);
+      plan.tracks.push_back(t);
       lastTrack = s.track;
       lastSide = s.side;
     }
@@ -83,9 +83,9 @@ ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options) {
       sector.type = (options.compress && uniform ? 2 : 1) + (s.dirMark ? 2 : 0) +
                     (options.dataErrors.count(position) ? 4 : 0);
     }
-    spec.tracks.back().sectors.push_back(sector);
+    plan.tracks.back().sectors.push_back(sector);
   }
-  return spec;
+  return plan;
 }
 
 Bytes ToDump(const Disk& disk) {
@@ -154,18 +154,18 @@ std::vector<SampleImd> SampleImds() {
 
   // Every data record type on one track, and a second side.
   {
-    ImdSpec spec;
+    ImdSpec plan;
     ImdTrackSpec t = Track(5, 0, 0);
     for (int type = 0; type <= 8; ++type) t.sectors.push_back(Sector(1 + type, type));
-    spec.tracks.push_back(t);
+    plan.tracks.push_back(t);
     t.head = 1;
     for (auto& s : t.sectors) s.type = 1, s.data = Pattern(s.number + 100, 256);
-    spec.tracks.push_back(t);
-    samples.push_back({"record-types", spec});
+    plan.tracks.push_back(t);
+    samples.push_back({"record-types", plan});
   }
   // The cylinder and head maps: IDs that differ from the track's place.
   {
-    ImdSpec spec;
+    ImdSpec plan;
     ImdTrackSpec t = Track(5, 0, 0);
     for (int k = 0; k < 4; ++k) {
       ImdSectorSpec s = Sector(k, 1);
@@ -173,27 +173,27 @@ std::vector<SampleImd> SampleImds() {
       s.idHead = k % 2;
       t.sectors.push_back(s);
     }
-    spec.tracks.push_back(t);
+    plan.tracks.push_back(t);
     ImdTrackSpec u = Track(5, 1, 0);
     u.cylinderMap = u.headMap = true;
     for (int k = 0; k < 4; ++k) u.sectors.push_back(Sector(k, 2));
-    spec.tracks.push_back(u);
-    samples.push_back({"maps", spec});
+    plan.tracks.push_back(u);
+    samples.push_back({"maps", plan});
   }
   // Sector sizes: a table of sizes on one track, size codes on others.
   {
-    ImdSpec spec;
+    ImdSpec plan;
     ImdTrackSpec t = Track(5, 0, 0);
     t.sectors = {Sector(1, 1, 128), Sector(2, 1, 256), Sector(3, 1, 512), Sector(4, 2, 1024), Sector(5, 1, 256)};
-    spec.tracks.push_back(t);
+    plan.tracks.push_back(t);
     ImdTrackSpec small = Track(2, 1, 0);
     for (int k = 1; k <= 4; ++k) small.sectors.push_back(Sector(k, 1, 128));
-    spec.tracks.push_back(small);
+    plan.tracks.push_back(small);
     ImdTrackSpec big = Track(5, 2, 0);
     big.sizeTable = true;
     for (int k = 1; k <= 2; ++k) big.sectors.push_back(Sector(k, 1, 256));
-    spec.tracks.push_back(big);
-    samples.push_back({"sizes", spec});
+    plan.tracks.push_back(big);
+    samples.push_back({"sizes", plan});
   }
   // A DOS disk of mixed density: track 0 single, the others double.
   {

@@ -38,7 +38,7 @@ struct ImdSpec {
   std::vector<ImdTrackSpec> tracks;
 };
 
-Bytes ToImd(const ImdSpec& spec);
+Bytes ToImd(const ImdSpec& plan);
 
 struct ImdOptions {
   bool compress = true;     // a sector of one byte value as record 2 (4 with the deleted mark)
@@ -62,13 +62,13 @@ namespace vorlip::testing {
 // tests give them.
 struct SampleImd {
   std::string name;
-  ImdSpec spec;
+  ImdSpec plan;
 };
 std::vector<SampleImd> SampleImds();
 // How a parameterised test names a sample parameter: by its name.
 inline void PrintTo(const SampleImd& s, std::ostream* os) { *os << s.name; }
 
-// The bytes the builder means a sector of `spec` to hold: the fill byte
+// The bytes the builder means a sector of `plan` to hold: the fill byte
 // throughout for records 2, 4, 6, 8, zeros for a sector without data.
 Bytes MeantData(const ImdSectorSpec& sector);
 

@@ -67,11 +67,11 @@ class IndependentReader : public ::testing::TestWithParam<SampleImd> {
 
 TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
   if (!HaveTools()) GTEST_SKIP() << "dsktrans and dskscan (libdsk-utils) are not installed";
-  const ImdSpec& spec = GetParam().spec;
+  const ImdSpec& plan = GetParam().plan;
   const std::string imd = folder.File("disk.imd");
-  WriteFile(imd, ToImd(spec));
+  WriteFile(imd, ToImd(plan));
   int cylinders = 0, heads = 1;
-  for (const ImdTrackSpec& t : spec.tracks) {
+  for (const ImdTrackSpec& t : plan.tracks) {
     cylinders = std::max(cylinders, t.cylinder + 1);
     if (t.head == 1) heads = 2;
   }
@@ -96,7 +96,7 @@ TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
                        std::string(m[4]) + ";";
     }
   }
-  for (const ImdTrackSpec& t : spec.tracks) {
+  for (const ImdTrackSpec& t : plan.tracks) {
     std::string meant = std::string(t.mode < 3 ? "fm" : "mfm") + ";";
     for (const ImdSectorSpec& s : t.sectors)
       meant += std::to_string(s.idCylinder >= 0 ? s.idCylinder : t.cylinder) + "/" +
@@ -114,7 +114,7 @@ TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
     std::vector<const ImdTrackSpec*> tracks;
     int base = 0, count = 0, mode = -1;
     bool plain = true;
-    for (const ImdTrackSpec& t : spec.tracks) {
+    for (const ImdTrackSpec& t : plan.tracks) {
       if (t.cylinder != c) continue;
       int b = 0;
       plain = plain && PlainTrack(t, b) && (tracks.empty() || (b == base && static_cast<int>(t.sectors.size()) == count &&

@@ -17,12 +17,12 @@ namespace {
 class ImdSample : public ImageTest, public ::testing::WithParamInterface<SampleImd> {};
 
 TEST_P(ImdSample, EverySectorReadsAsTheBuilderMeantIt) {
-  const ImdSpec& spec = GetParam().spec;
-  Load(ToImd(spec));
+  const ImdSpec& plan = GetParam().plan;
+  Load(ToImd(plan));
   ASSERT_TRUE(LooksLikeImd(s));
   ScanImd(s);
   EXPECT_EQ(s.filetype, "IMD");
-  for (const ImdTrackSpec& t : spec.tracks) {
+  for (const ImdTrackSpec& t : plan.tracks) {
     for (const ImdSectorSpec& sector : t.sectors) {
       SCOPED_TRACE("cylinder " + std::to_string(t.cylinder) + " head " + std::to_string(t.head) + " sector " +
                    std::to_string(sector.number));
@@ -60,13 +60,13 @@ INSTANTIATE_TEST_SUITE_P(Built, ImdSample, ::testing::ValuesIn(SampleImds()), []
   return name;
 });
 
-ImdSpec OneTrack() { return SampleImds().front().spec; }
+ImdSpec OneTrack() { return SampleImds().front().plan; }
 
 TEST_F(ImageTest, ImdGeometryFollowsTheRecords) {
   for (const SampleImd& sample : SampleImds()) {
     if (sample.name != "mixed-density" && sample.name != "two-sided") continue;
     SCOPED_TRACE(sample.name);
-    Load(ToImd(sample.spec));
+    Load(ToImd(sample.plan));
     ScanImd(s);
     EXPECT_EQ(s.tracks, 40);
     EXPECT_EQ(s.sides, sample.name == "two-sided" ? 2 : 1);
