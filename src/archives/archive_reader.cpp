@@ -51,7 +51,7 @@ bool HasArchiveSignature(const std::filesystem::path& path) {
   return starts("PK\3\4", 4) || starts("PK\5\6", 4) || starts("\x1F\x8B", 2) || starts("BZh", 3) ||
          starts("\xFD" "7zXZ\0", 6) || starts("7z\xBC\xAF\x27\x1C", 6) || starts("Rar!\x1A\x07", 6) ||
          starts("\x28\xB5\x2F\xFD", 4) || starts("\x04\x22\x4D\x18", 4) || starts("MSCF", 4) ||
-         starts("\x1F\x9D", 2) || starts("LZIP", 4) || starts("!<arch>\n", 8) ||
+         starts("\x1F\x9D", 2) || starts("LZIP", 4) || starts("\x5D\0\0", 3) || starts("!<arch>\n", 8) ||
          starts("070707", 6) || starts("070701", 6) || starts("070702", 6) || starts("\xC7\x71", 2) ||
          starts("\x71\xC7", 2) || (at(2, "-l", 2) && at(6, "-", 1)) || at(257, "ustar", 5) ||
          (v == volume.size() && std::memcmp(volume.data(), "CD001", 5) == 0);
