@@ -12,7 +12,8 @@
 //
 // After the runs a table gives every figure as a ratio to Read of the same
 // image, and Open + CopyAll as the whole job.  `vorlip_bench --write-images
-// DIR` only writes the three images (for measuring whole processes).
+// DIR` only writes the images (for measuring whole processes), the three
+// and the largest of the other readings.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,8 +51,14 @@ std::vector<Image> images;
 
 void WriteImages(const fs::path& folder) {
   fs::create_directories(folder);
-  const std::pair<const char*, testing::Bytes> all[] = {
-      {"JV1", samples::LargestJv1()}, {"JV3", samples::LargestJv3()}, {"DMK", samples::LargestDmk()}};
+  // The first three are the benchmarks' images; the others are for timing
+  // whole processes on the other readings too.
+  const std::pair<const char*, testing::Bytes> all[] = {{"JV1", samples::LargestJv1()},
+                                                        {"JV3", samples::LargestJv3()},
+                                                        {"DMK", samples::LargestDmk()},
+                                                        {"DMK-other-tools", samples::LargestOtherToolsDmk()},
+                                                        {"IMD", samples::LargestImd()},
+                                                        {"JV3-real-shaped", samples::RealShapedJv3()}};
   for (const auto& [name, bytes] : all) {
     std::string path = (folder / (std::string("largest-") + name + ".dsk")).string();
     testing::WriteFile(path, bytes);

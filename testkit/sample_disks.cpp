@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "testkit/imd_builder.h"
 #include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
 
@@ -149,6 +150,56 @@ Bytes LargestDmk() {
   Disk disk = Standard(shape, false);
   FullDirectory(disk, shape, 79);
   return testing::ToDmk(disk);
+}
+
+Bytes LargestOtherToolsDmk() {
+  DiskShape shape = Shape(80, 2, 18, true);
+  Disk disk = Standard(shape, false);
+  FullDirectory(disk, shape, 79);
+  // The last track's IDs give a track byte beyond the track tables, which
+  // ends the standard reading in a run-time failure, as on real such files.
+  return testing::ToOtherToolsDmk(disk, {.trackLength = 6400, .oddTrackByteOn = 79, .oddTrackByte = 200});
+}
+
+Bytes LargestImd() {
+  DiskShape shape = Shape(80, 2, 18, true);
+  Disk disk = Standard(shape, false);
+  FullDirectory(disk, shape, 79);
+  return testing::ToImd(testing::ImdFromDisk(disk));
+}
+
+Bytes RealShapedJv3() {
+  DiskShape shape = Shape(80, 2, 18, true);
+  Disk disk = Standard(shape, false);
+  ClearDirectory(disk);
+  const int perTrack = shape.sides * shape.sectorsPerSide;
+  const int g = Granule(shape.sectorsPerSide);
+  const int granulesPerTrack = perTrack / g;
+  const int first = DirStart(shape) + 2;
+  static const char* const kExtensions[] = {"BAS", "CMD", "TXT", "DAT"};
+  int track = 1, granule = 0;
+  for (int n = 0; n < 72; ++n) {
+    const int granules = 1 + n * 5 % 6;
+    if (granule + granules > granulesPerTrack) ++track, granule = 0;
+    if (track == kDirTrack) ++track;
+    const int sectors = granules * g - n % 3;
+    DirEntry e{0x10, "FILE" + std::to_string(n), kExtensions[n % 4], sectors, {}};
+    e.extentBytes = {static_cast<std::uint8_t>(track), Pair(granule, granules), 0xFF};
+    testing::PutEntry(disk, first + n / 8, n % 8, e);
+    // What the files begin with, by kind: tokens, a load module's first
+    // block, lines of text to the end.
+    const int start = track * perTrack + granule * g;
+    for (int k = 0; k < sectors; ++k) {
+      testing::Bytes& data = disk.Data(start + k);
+      if (n % 4 == 2) {
+        for (std::size_t i = 0; i < data.size(); ++i) data[i] = i % 40 == 39 ? '\r' : static_cast<std::uint8_t>('A' + (i + k) % 26);
+      } else if (k == 0) {
+        data[0] = n % 4 == 0 ? 0xFF : n % 4 == 1 ? 0x01 : 0x00;
+      }
+    }
+    granule += granules;
+  }
+  return testing::ToJv3(disk);
 }
 
 std::vector<Sample> SeedImages() {

@@ -27,4 +27,13 @@ Bytes LargestJv1();
 Bytes LargestJv3();
 Bytes LargestDmk();
 
+// For timing the other readings on images as large: the DMK image's disk as
+// other tools write it (6,400-byte tracks, the standard reading ending in a
+// run-time failure on the last track's IDs), and as IMD.
+Bytes LargestOtherToolsDmk();
+Bytes LargestImd();
+// An 80 × 2 × 18 JV3 shaped like the ones users keep: 2,880 header entries,
+// 72 files of 1 to 40 sectors, text, BASIC and load modules among them.
+Bytes RealShapedJv3();
+
 }  // namespace vorlip::samples
