@@ -55,11 +55,10 @@ inline Bytes ExtentsThenLink(std::vector<Bytes> pairs, int entrySector, int slot
 class DosDisk {
  public:
   // JV3 or DMK disk of `shape`; the directory's sectors are those of track
-  // shape.dirTrack, side 0, that the shape marks.
+  // shape.dirTrack, side 0 (and side 1 for dirSides 2), that the shape marks.
   explicit DosDisk(DiskShape shape) : shape_(shape), disk_(StandardDisk(shape)) {
     FillWithPatterns(disk_);
-    const int marked = shape.dirSectors < 0 ? shape.sectorsPerSide : shape.dirSectors;
-    for (int k = 2; k < marked; ++k) disk_.Data(DirStart() + k) = Bytes(256, 0);
+    for (int k = 2; k < DirSectors(); ++k) disk_.Data(DirStart() + k) = Bytes(256, 0);
   }
 
   // JV1 disk: 10 sectors a track, the directory fixed at logical 170-179.
@@ -81,6 +80,11 @@ class DosDisk {
   int DirStart() const { return TrackStart(shape_.dirTrack); }
   // Logical number of entry sector i (0 = the directory's third sector).
   int EntrySector(int i) const { return DirStart() + 2 + i; }
+  // The directory's marked sectors (on side 1 they follow those of side 0).
+  int DirSectors() const {
+    if (shape_.dirSides == 2 && shape_.sides == 2) return 2 * shape_.sectorsPerSide;
+    return shape_.dirSectors < 0 ? shape_.sectorsPerSide : shape_.dirSectors;
+  }
 
   DosDisk& Entry(int entrySector, int slot, const DirEntry& e) {
     PutEntry(disk_, EntrySector(entrySector), slot, e);
@@ -104,8 +108,8 @@ class DosDisk {
   // What a disk keeps beside its marks, for a reader that has none (a
   // headerless dump): the boot sector begins 0x00 0xFE and names the
   // directory track, and the index sector holds a non-zero byte for each
-  // in-use entry (entry sector i, slot k: byte 32 k + i).  Call it once the
-  // entries are in place.
+  // in-use entry (entry sector i, slot k: byte 32 k + i; for i < 32, the
+  // entries the index can name).  Call it once the entries are in place.
   DosDisk& BootSectorAndIndex() {
     Bytes& boot = disk_.Data(0);
     boot[0] = 0x00;
@@ -113,7 +117,8 @@ class DosDisk {
     boot[2] = static_cast<std::uint8_t>(shape_.dirTrack);
     Bytes& index = disk_.Data(DirStart() + 1);
     std::fill(index.begin(), index.end(), 0);
-    for (int i = 0; i + 2 < shape_.sectorsPerSide; ++i) {
+    const int sectors = DirSectors() > shape_.sectorsPerSide ? DirSectors() : shape_.sectorsPerSide;
+    for (int i = 0; i + 2 < sectors && i < 32; ++i) {
       const Bytes& entries = disk_.Data(EntrySector(i));
       for (int k = 0; k < 8; ++k) {
         const std::uint8_t status = entries[static_cast<std::size_t>(32 * k)];

@@ -22,7 +22,7 @@ Disk StandardDisk(const DiskShape& shape) {
         s.number = shape.firstSector + k;
         s.doubleDensity = shape.doubleDensity;
         int marked = shape.dirSectors < 0 ? shape.sectorsPerSide : shape.dirSectors;
-        s.dirMark = t == shape.dirTrack && side == 0 && k < marked;
+        s.dirMark = t == shape.dirTrack && (side == 0 ? k < marked : side < shape.dirSides);
         disk.sectors.push_back(s);
       }
   return disk;

@@ -46,6 +46,7 @@ struct DiskShape {
   bool doubleDensity = false;
   int dirTrack = 17;        // sectors of this track (side 0) carry the directory mark
   int dirSectors = -1;      // marked sectors on that side; -1: the whole side
+  int dirSides = 1;         // 2: every sector of side 1 of that track is marked too
 };
 
 // Every track of the shape, side 0 then side 1, sectors numbered in order.

@@ -120,9 +120,9 @@ bool DumpGuard(const State& loaded, const Findings&) { return !DumpGeometriesOfS
 void ReadDump(State& s, HeldWindow& w, Findings&, Reading& reading) {
   for (const DumpGeometry& g : DumpGeometriesOfSize(s.fileend)) {
     SetDumpGeometry(s, g);
-    const int track = DumpDirectoryTrack(s);
-    if (track < 0) continue;
-    SetDumpDirectory(s, track);
+    const DumpDirectory directory = FindDumpDirectory(s);
+    if (directory.track < 0) continue;
+    SetDumpDirectory(s, directory.track, directory.sides);
     reading.end = LocateDirectory(s, w, false);
     return;
   }

@@ -5,9 +5,14 @@
 
 namespace vorlip {
 
-// The directory track of the disk in `s` (its dump geometry set), or -1
-// when its contents name none that checks out.  Looks through the sector
-// locator alone, shows nothing and changes no field but the locator's.
-int DumpDirectoryTrack(State& s);
+struct DumpDirectory {
+  int track = -1;  // -1: none checks out
+  int sides = 1;   // 2: it goes on over side 1 of its cylinder
+};
+
+// The directory of the disk in `s` (its dump geometry set).  Looks through
+// the sector locator alone, shows nothing and changes no field but the
+// locator's.
+DumpDirectory FindDumpDirectory(State& s);
 
 }  // namespace vorlip

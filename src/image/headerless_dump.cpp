@@ -3,7 +3,8 @@
 // tracks, one or two sides, 10 sectors a side (single density) or 18
 // (double).  No data mark survives in a dump, so the directory is named by
 // the disk's contents (the reading that takes dumps checks it) and the
-// sectors of that track's side 0 then answer with the directory mark.
+// sectors of that track's side 0 (and side 1, where the directory goes on
+// there) then answer with the directory mark.
 // Dumps of any other size, and sectors other than 256 bytes, are not read.
 #include "image/headerless_dump.h"
 
@@ -35,6 +36,7 @@ void SetDumpGeometry(State& s, const DumpGeometry& g) {
   s.dmkflag = 0;
   s.extra.dump = true;
   s.extra.dumpDirTrack = -1;
+  s.extra.dumpDirSides = 1;
   s.tracks = static_cast<int16>(g.tracks);
   s.sides = static_cast<int16>(g.sides);
   for (int t = 0; t < kTrackTableSize; ++t) {
@@ -50,10 +52,11 @@ void SetDumpGeometry(State& s, const DumpGeometry& g) {
   s.filetype = "RAW";
 }
 
-void SetDumpDirectory(State& s, int track) {
+void SetDumpDirectory(State& s, int track, int sides) {
   s.extra.dumpDirTrack = static_cast<int16>(track);
+  s.extra.dumpDirSides = static_cast<int16>(sides);
   s.dirstartsec = s.trkstartsec.at(track);
-  s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + s.secpertrk.at(track) - 1);
+  s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + static_cast<wide>(sides) * s.secpertrk.at(track) - 1);
 }
 
 void FindDump(State& s) {

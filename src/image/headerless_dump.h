@@ -24,9 +24,10 @@ std::vector<DumpGeometry> DumpGeometriesOfSize(wide bytes);
 // track yet.
 void SetDumpGeometry(State& s, const DumpGeometry& g);
 
-// The directory of the dump: the sectors of side 0 of `track` answer with
-// the directory mark, and the directory range is that side of that track.
-void SetDumpDirectory(State& s, int track);
+// The directory of the dump: the sectors of the first `sides` sides of
+// `track` answer with the directory mark, and the directory range is those
+// sides of that track.
+void SetDumpDirectory(State& s, int track, int sides);
 
 // FindSector's search on a dump: sector SecToFind (numbered from 0) of
 // TrkToFind and SideToFind, at its place in track order.

@@ -71,7 +71,8 @@ SectorAnswer SearchAnswer(const State& s) {
     else if (ImdRecordDeleted(s.extra.imdRecord))
       answer.mark = SectorMark::Directory;
   } else if (s.extra.dump) {
-    if (s.TrkToFind == s.extra.dumpDirTrack && s.SideToFind == 0) answer.mark = SectorMark::Directory;
+    if (s.TrkToFind == s.extra.dumpDirTrack && s.SideToFind >= 0 && s.SideToFind < s.extra.dumpDirSides)
+      answer.mark = SectorMark::Directory;
   } else if (s.dmkflag != 0) {
     if (IsDmkDirectoryMark(s.datamarkDmk))
       answer.mark = SectorMark::Directory;

@@ -53,9 +53,11 @@ struct ExtraContainers {
   std::shared_ptr<const ImdImage> imd;
   int16 imdRecord = -1;
   // A headerless dump, and its directory track as the disk's contents name
-  // it (the sectors of side 0 of that track answer with the directory mark).
+  // it: the sectors of that track's first `dumpDirSides` sides answer with
+  // the directory mark.
   bool dump = false;
   int16 dumpDirTrack = -1;
+  int16 dumpDirSides = 1;
 };
 
 // What the last sector search found beyond the fields the locator shares,

@@ -87,11 +87,76 @@ INSTANTIATE_TEST_SUITE_P(
                                 {.tracks = 80, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
                       ShapeCase{"sd_40_2_track_17",
                                 {.tracks = 40, .sides = 2, .sectorsPerSide = 10, .dirTrack = 17}},
+                      ShapeCase{"dd_40_1_track_20",
+                                {.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}},
                       ShapeCase{"dd_40_1_track_17",
                                 {.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 17}},
                       ShapeCase{"dd_77_2",
                                 {.tracks = 77, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = 20}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every shape of one sector count per track, its directory on each of
+// several tracks the boot sector names, over one side of its cylinder or
+// (two-sided) both: the dump lists the entries the JV3 lists, prints its
+// summary and copies the same bytes.  (A dump whose boot sector names track
+// 17 begins as JV1 does and is read as JV1, which counts never fewer than
+// 40 tracks.)  Each directory holds a freed
+// extension record whose name bytes are zero, as real directories do, and
+// on two sides entries in the last sectors of side 0 and on side 1.
+TEST_F(CommandTest, EveryRegularJv3AsADumpListsAndCopiesAlike) {
+  int checked = 0;
+  for (const int tracks : {35, 40, 80})
+    for (const int sides : {1, 2})
+      for (const int perSide : {10, 18})
+        for (const int dirTrack : {1, 17, 20, tracks / 2, tracks - 1})
+          for (const int dirSides : {1, 2}) {
+            if (dirSides > sides) continue;
+            const DiskShape shape{.tracks = tracks, .sides = sides, .sectorsPerSide = perSide,
+                                  .doubleDensity = perSide == 18, .dirTrack = dirTrack, .dirSides = dirSides};
+            const std::string what = std::to_string(tracks) + "x" + std::to_string(sides) + "x" +
+                                     std::to_string(perSide) + " directory on track " + std::to_string(dirTrack) +
+                                     (dirSides == 2 ? ", both sides" : "");
+            SCOPED_TRACE(what);
+            DosDisk d(shape);
+            const int fileTrack = dirTrack > 5 ? 3 : dirTrack + 3;
+            const int lastEntrySector = d.DirSectors() - 3;
+            d.Entry(0, 0, {.name = "ALPHA", .ext = "TXT", .records = 3, .extentBytes = Extents({Pair(fileTrack, 0, 1)})});
+            d.Entry(0, 1, {.status = 0x80});
+            for (int b = 5; b < 16; ++b) d.disk().Data(d.EntrySector(0))[static_cast<std::size_t>(32 + b)] = 0;
+            d.Entry(perSide - 3, 7, {.name = "BETA", .ext = "BAS", .records = 2,
+                                     .extentBytes = Extents({Pair(fileTrack + 1, 1, 1)})});
+            if (lastEntrySector > perSide - 3)
+              d.Entry(lastEntrySector, 3, {.name = "GAMMA", .records = 1, .extentBytes = Extents({Pair(fileTrack, 1, 1)})});
+            d.BootSectorAndIndex();
+            std::vector<std::string> lists[2], printed[2];
+            std::string dumpType;
+            Bytes copies[2];
+            const Bytes images[2] = {d.Image(Layout::JV3), ToDump(d.disk())};
+            for (int k = 0; k < 2; ++k) {
+              w = FakeWindow{};
+              const OpenResult opened = OpenImage(images[k], k == 0 ? "disk.jv3" : "disk.dsk");
+              ASSERT_EQ(opened.outcome, OpenOutcome::Listed) << opened.error;
+              lists[k] = ListTexts(s.List1);
+              printed[k] = w.Printed();
+              dumpType = w.Txtfiletype;
+              for (const char* name : {"ALPHA    TXT", "BETA     BAS", "GAMMA    DAT"}) {
+                if (std::string(name) == "GAMMA    DAT" && lastEntrySector <= perSide - 3) continue;
+                const CopyResult copied = Copy(name);
+                ASSERT_EQ(copied.outcome, CopyOutcome::Saved) << name << ": " << copied.error;
+                const Bytes bytes = ReadFile(copied.path);
+                copies[k].insert(copies[k].end(), bytes.begin(), bytes.end());
+                std::filesystem::remove(copied.path);
+              }
+            }
+            EXPECT_EQ(lists[1], lists[0]);
+            if (dumpType == "RAW" || tracks >= 40) {
+              EXPECT_EQ(printed[1], printed[0]);
+            }
+            EXPECT_EQ(copies[1], copies[0]);
+            ++checked;
+          }
+  EXPECT_GT(checked, 0);
+}
 
 const DiskShape kSingle{.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 20};
 
