@@ -1,13 +1,17 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
+
+#include "archives/archives.h"
 #include "cli/print.h"
 #include "cli/text.h"
+#include "image/container_names.h"
 
 namespace vorlip::cli {
 
 namespace {
 
-constexpr const char* kDirUsage = "vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...";
+constexpr const char* kDirUsage = "vorlip-cli dir [-r] [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...";
 constexpr const char* kCopyUsage =
     "vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
     "[--all-entries] [--strict] IMAGE (--all | ENTRY...)";
@@ -40,6 +44,9 @@ constexpr const char* kDirHelp =
     "             ! when it holds damaged sectors: a CRC that disagrees, the\n"
     "             error flag, missing); the other listed records are counted;\n"
     "             for several images a line IMAGE: before each listing\n"
+    "  -r, --recursive\n"
+    "             an IMAGE that is a folder stands for the images under it,\n"
+    "             as extract takes them\n"
     "  --json     print the same as one JSON object per image and line, with\n"
     "             every listed record (\"entry\": file, extension, free or\n"
     "             implausible) and every damaged sector of the disk\n"
@@ -94,7 +101,7 @@ constexpr const char* kAuditHelp =
 
 constexpr const char* kHelpHelp =
     "  help       show the help of the program, or of one COMMAND (dir,\n"
-    "             copy, extract, find, view, help)\n";
+    "             copy, extract, find, view, audit, help)\n";
 
 constexpr const char* kCopyOptionsHelp =
     "  -o DIR, --output DIR\n"
@@ -126,7 +133,8 @@ constexpr const char* kCommonHelp =
     "             print only problems (and the JSON asked for)\n"
     "  -h, --help show this help; vorlip-cli help COMMAND shows one\n"
     "             command's help\n"
-    "  --         end of options\n";
+    "  --         end of options\n"
+    "\n-q, -v, -r, --json, --force and -o DIR may also come before the command.\n";
 
 constexpr const char* kStatusHelp =
     "Problems are written to standard error, one line each, as\n"
@@ -165,7 +173,66 @@ Match FolderOption(const std::string& arg, int& i, int argc, char** argv, std::s
   return Match::No;
 }
 
+constexpr const char* kCommands[] = {"dir", "copy", "extract", "find", "view", "audit", "help"};
+
+// Options that mean the same for every command that takes them, and so may
+// come before the command too.  `valued`: the option's value follows it.
+bool GlobalOption(const std::string& arg, bool& valued) {
+  valued = arg == "-o" || arg == "--output";
+  return valued || arg == "-q" || arg == "--quiet" || arg == "-v" || arg == "--verbose" || arg == "--json" ||
+         arg == "--force" || arg == "-r" || arg == "--recursive" || arg.rfind("--output=", 0) == 0 ||
+         (arg.size() > 2 && arg.rfind("-o", 0) == 0);
+}
+
 }  // namespace
+
+std::string CommandSuggestion(const std::string& word) {
+  std::string best;
+  std::size_t nearest = 3;
+  for (const char* command : kCommands) {
+    std::string folded = word;
+    for (char& c : folded) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::size_t d = EditDistance(folded, command);
+    if (d < nearest && d < std::max<std::size_t>(std::string(command).size(), 2)) {
+      nearest = d;
+      best = command;
+    }
+  }
+  return best.empty() ? "" : "; did you mean " + best + "?";
+}
+
+std::optional<std::vector<std::string>> CommandFirst(const std::vector<std::string>& args, int& status) {
+  std::vector<std::string> global;
+  std::size_t at = 1;
+  for (; at < args.size(); ++at) {
+    const std::string& arg = args[at];
+    if (arg.size() < 2 || arg[0] != '-') break;
+    bool valued = false;
+    if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V") break;
+    if (!GlobalOption(arg, valued)) {
+      status = Usage(arg == "--" ? std::string("-- comes after the command")
+                                 : "unknown option " + arg + " before the command (give it after the command)");
+      return std::nullopt;
+    }
+    global.push_back(arg);
+    if (valued) {
+      if (at + 1 >= args.size()) {
+        status = Usage(arg == "-o" ? "-o needs a folder" : "--output needs a folder");
+        return std::nullopt;
+      }
+      global.push_back(args[++at]);
+    }
+  }
+  if (at >= args.size()) {
+    status = Usage("no command given");
+    return std::nullopt;
+  }
+  // The command, then the options given before it, then the rest.
+  std::vector<std::string> ordered{args[0], args[at]};
+  ordered.insert(ordered.end(), global.begin(), global.end());
+  ordered.insert(ordered.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+  return ordered;
+}
 
 bool IsCommand(const std::string& name) {
   return name == "dir" || name == "copy" || name == "extract" || name == "find" || name == "view" ||
@@ -178,16 +245,38 @@ void PrintHelp(const std::string& command) {
     Out(CommandHelp(command));
     return;
   }
-  Out(std::string("Usage: ") + kDirUsage + "\n       " + kCopyUsage + "\n       " + kExtractUsage + "\n       " +
-      kFindUsage + "\n       " + kViewUsage + "\n       " + kAuditUsage + "\n       " + kHelpUsage +
+  Out(std::string(
+      "Usage: vorlip-cli [OPTION...] COMMAND [OPTION...] OPERAND...\n"
       "\n"
+      "Lists and copies the files of emulator floppy-disk images; images are only\n"
+      "read, never written.\nReads ") +
+      ContainerList() + (ArchivesAreRead() ? ", and archives of them" : "") +
+      ".\n"
       "\n"
-      "Lists and copies the files of emulator disk images (JV1, JV3 or DMK).\n"
-      "Images are only read, never written.\n"
+      "Commands:\n"
+      "  dir [-r] IMAGE...              list each image's summary and files\n"
+      "  copy IMAGE (--all | ENTRY...)  copy files of the image into a folder\n"
+      "  extract [-r] IMAGE...          copy every file of each image into DIR/STEM/\n"
+      "  find [-r] PATTERN IMAGE...     print the files whose names match PATTERN\n"
+      "  view IMAGE ENTRY               print what a file holds, in readable form\n"
+      "  audit [-r] IMAGE...            report damage, identical images, shared files\n"
+      "  help [COMMAND]                 show the options of COMMAND\n"
+      "\n"
+      "Options, before or after the command:\n"
+      "  -q, --quiet           print only problems (and the JSON asked for)\n"
+      "  -v, --verbose         say more: dir, the reading; extract, every file\n"
+      "  --json                print JSON, one object per image and line\n"
+      "  -o DIR, --output DIR  copy, extract: the folder to write into (default .)\n"
+      "  --force               copy, extract: replace files that were there\n"
+      "  -r, --recursive       dir, extract, find, audit: a folder stands for the\n"
+      "                        images under it\n"
+      "  -h, --help            show this help\n"
+      "  -V, --version         show the version and what this build reads\n"
+      "\n"
+      "vorlip-cli help COMMAND shows all the options of COMMAND; man vorlip-cli\n"
+      "tells everything.\n"
       "\n" +
-      kDirHelp + kCopyHelp + kExtractHelp + kFindHelp + kCopyOptionsHelp + kViewHelp + kAuditHelp + kCommonHelp +
-      kHelpHelp +
-      "\n" + kStatusHelp);
+      kStatusHelp);
 }
 
 int Usage(const std::string& hint) {
@@ -251,7 +340,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.exact = true;
     } else if (isCopy && arg == "--all") {
       a.all = true;
-    } else if ((isExtract || isFind || isAudit) && (arg == "-r" || arg == "--recursive")) {
+    } else if ((isDir || isExtract || isFind || isAudit) && (arg == "-r" || arg == "--recursive")) {
       a.recursive = true;
     } else if (Match m = copies ? FolderOption(arg, i, argc, argv, a.outputFolder) : Match::No; m != Match::No) {
       if (m == Match::Missing || a.outputFolder.empty()) return usage(arg.substr(0, 2) == "--" ? "--output needs a folder" : "-o needs a folder");

@@ -41,6 +41,15 @@ bool IsCommand(const std::string& name);
 // help command's own) to standard output.
 void PrintHelp(const std::string& command);
 
+// The arguments with the command second: the options that may come before
+// it (-q, -v, -r, --json, --force, -o DIR) moved to just after it, as git
+// takes them; --help and --version stand in for the command.  Empty after a
+// usage error was reported (status 2).
+std::optional<std::vector<std::string>> CommandFirst(const std::vector<std::string>& args, int& status);
+
+// "; did you mean dir?" for a word close to a command's name, else "".
+std::string CommandSuggestion(const std::string& word);
+
 // Reports a usage error with a pointer to --help; returns the usage status 2.
 int Usage(const std::string& hint);
 

@@ -1,17 +1,20 @@
 #include "cli/dir_command.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/archive_operands.h"
 #include "cli/console_window.h"
+#include "cli/image_inputs.h"
 #include "cli/listing_output.h"
 #include "cli/open_report.h"
 #include "cli/print.h"
 #include "cli/trust_output.h"
 #include "cli/text.h"
 #include "commands/commands.h"
+#include "state/file_path.h"
 
 namespace vorlip::cli {
 
@@ -41,10 +44,42 @@ void PrintArchiveImages(const Arguments& a, const std::string& archive, const st
   for (const std::string& image : images) Out("  " + PrintableFromUtf8(image) + "\n");
 }
 
+// An input not taken as an image (a folder that cannot be read, an archive
+// found under one that cannot): the JSON of an image that did not open.
+std::string RefusedJson(const Input& in) {
+  std::string out = "{\"image\": ";
+  AppendJsonString(out, ValidUtf8(in.path));
+  out += ", \"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], "
+         "\"damaged\": [], \"reading\": null, \"messages\": [], \"outcome\": \"open_error\", \"error\": ";
+  AppendJsonString(out, ValidUtf8(in.refusal));
+  return out + ", \"detail\": null}\n";
+}
+
+// The operands, a folder under -r standing for the images under it, as
+// find and extract take them; every other operand as it was given.
+std::vector<Input> DirInputs(const Arguments& a, bool& expanded) {
+  std::vector<Input> inputs;
+  expanded = false;
+  for (const std::string& operand : a.operands) {
+    std::error_code ec;
+    if (a.recursive && std::filesystem::is_directory(PathFromText(operand), ec)) {
+      for (Input& in : ImageInputs({operand}, true)) inputs.push_back(std::move(in));
+      expanded = true;
+    } else {
+      inputs.push_back({operand, ""});
+    }
+  }
+  return inputs;
+}
+
 }  // namespace
 
 int Dir(const Arguments& a) {
-  const bool headed = a.operands.size() > 1 && !a.json;
+  bool expanded = false;
+  const std::vector<Input> inputs = DirInputs(a, expanded);
+  // Each listing under its image's name when there are several, or the
+  // images were found under a folder.
+  const bool headed = (inputs.size() > 1 || expanded) && !a.json;
   bool shown = false;  // a listing was printed: the next one follows an empty line
   auto header = [&](const std::string& image) {
     if (!headed) return;
@@ -52,8 +87,15 @@ int Dir(const Arguments& a) {
     shown = true;
   };
   int status = 0;
-  for (std::size_t n = 0; n < a.operands.size(); ++n) {
-    const std::string& image = a.operands[n];
+  for (const Input& in : inputs) {
+    const std::string& image = in.path;
+    if (!in.refusal.empty()) {
+      if (a.json) Out(RefusedJson(in));
+      std::fflush(stdout);
+      Err(PrintableFromUtf8(image) + ": not opened: " + in.refusal);
+      status = 1;
+      continue;
+    }
     State s;
     const ArchiveOperand archived = ResolveArchiveOperand(image, s);
     if (!archived.problem.empty()) {

@@ -24,22 +24,6 @@ std::string Folded(std::string t) {
   return t;
 }
 
-// Edits (insert, delete, replace a byte) from `a` to `b`.
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // " (did you mean A, B or C?)" for the closest of the listed names, up to
 // three; "" when none is close.
 std::string Suggestion(State& s, const std::string& want) {
@@ -49,10 +33,10 @@ std::string Suggestion(State& s, const std::string& want) {
   for (int i = 0; i < s.List1.ListCount(); ++i) {
     std::size_t best = near + 1;
     for (const std::string& form : EntryNameForms(s, i)) {
-      best = std::min(best, Distance(folded, Folded(form)));
+      best = std::min(best, EditDistance(folded, Folded(form)));
       // The name without its extension, as typed without one.
       const std::size_t cut = form.find_first_of("/.");
-      if (cut != std::string::npos) best = std::min(best, Distance(folded, Folded(form.substr(0, cut))) + 1);
+      if (cut != std::string::npos) best = std::min(best, EditDistance(folded, Folded(form.substr(0, cut))) + 1);
     }
     if (best <= near) close.emplace_back(best, i);
   }

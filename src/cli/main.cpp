@@ -1,11 +1,14 @@
 // vorlip-cli: the Open and Copy commands from a terminal.
 //
-//   vorlip-cli dir [-q] [-v] [--json] IMAGE...
+//   vorlip-cli dir [-r] [-q] [-v] [--json] IMAGE...
 //   vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE (--all | ENTRY...)
 //   vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] IMAGE...
 //   vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...
 //   vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY
+//   vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...
 //   vorlip-cli help [COMMAND] | --help | -V, --version
+//
+// -q, -v, -r, --json, --force and -o DIR may also come before the command.
 //
 // The commands run exactly as the window runs them, through a ConsoleWindow;
 // this file runs them and reports what came of them.
@@ -104,31 +107,41 @@ int Copy(const Arguments& a) {
   return report.Done() == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 
-int Main(int argc, char** argv) {
-  if (argc < 2) return Usage("no command given");
+int Main(const std::vector<std::string>& given) {
+  if (given.size() < 2) return Usage("no command given");
+  int status = 0;
+  std::optional<std::vector<std::string>> ordered = CommandFirst(given, status);
+  if (!ordered) return status;
+  std::vector<char*> pointers;
+  for (std::string& argument : *ordered) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  const int argc = static_cast<int>(ordered->size());
+  char** argv = pointers.data();
   const std::string first = argv[1];
   if (first == "--help" || first == "-h") {
     PrintHelp("");
     return 0;
   }
   if (first == "--version" || first == "-V") {
-    std::string containers;
-    for (const char* name : kContainerNames) containers += (containers.empty() ? "" : ", ") + std::string(name);
     Out(std::string(kSelf) + " " + kVersion + "\n");
-    Out("containers: " + containers + "\n");
+    Out("containers: " + ContainerList() + "\n");
     Out(ArchivesAreRead() ? "archives: " + ArchiveFormatsRead() + "\n"
                           : std::string("archives: none (") + kArchivesNotBuilt + ")\n");
     return 0;
   }
   if (first == "help") {
-    if (argc > 3) return Usage("help takes one COMMAND");
-    const std::string command = argc == 3 ? argv[2] : "";
-    if (!command.empty() && command != "help" && !IsCommand(command)) return Usage("unknown command " + command);
+    // Options given before it change nothing here.
+    std::vector<std::string> words;
+    for (int i = 2; i < argc; ++i)
+      if (argv[i][0] != '-' || argv[i][1] == 0) words.push_back(argv[i]);
+    if (words.size() > 1) return Usage("help takes one COMMAND");
+    const std::string command = words.empty() ? "" : words[0];
+    if (!command.empty() && !IsCommand(command) && command != "help")
+      return Usage("unknown command " + command + CommandSuggestion(command));
     PrintHelp(command);
     return 0;
   }
-  if (!IsCommand(first)) return Usage("unknown command " + first);
-  int status = 0;
+  if (!IsCommand(first)) return Usage("unknown command " + first + CommandSuggestion(first));
   std::optional<Arguments> a = ParseArguments(argc, argv, status);
   if (!a) return status;
   if (a->command == "dir") return Dir(*a);
@@ -152,13 +165,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
 #endif
   vorlip::cli::WriteStandardStreamsAsBytes();
-  std::vector<std::string> arguments = vorlip::cli::ArgumentsAsText(argc, argv);
-  std::vector<char*> pointers;
-  for (std::string& argument : arguments) pointers.push_back(argument.data());
-  pointers.push_back(nullptr);
+  const std::vector<std::string> arguments = vorlip::cli::ArgumentsAsText(argc, argv);
   int status;
   try {
-    status = vorlip::cli::Main(static_cast<int>(arguments.size()), pointers.data());
+    status = vorlip::cli::Main(arguments);
   } catch (const std::exception& e) {
     vorlip::cli::Err(std::string("stopped: ") + e.what());
     status = 1;

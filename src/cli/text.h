@@ -1,6 +1,7 @@
 #pragma once
 // Image bytes as text for the terminal and for JSON.  Every byte from an
 // image is the Latin-1 character of the same value.
+#include <cstddef>
 #include <string>
 
 namespace vorlip::cli {
@@ -24,6 +25,10 @@ std::string ValidUtf8(const std::string& bytes);
 
 // Appends `utf8` as a JSON string literal, quotes included.
 void AppendJsonString(std::string& out, const std::string& utf8);
+
+// Edits from `a` to `b`: a byte inserted, deleted or replaced, or two
+// neighbouring bytes swapped.
+std::size_t EditDistance(const std::string& a, const std::string& b);
 
 // Number of characters (not bytes) of a UTF-8 text.
 int Utf8Length(const std::string& utf8);

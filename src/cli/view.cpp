@@ -127,7 +127,7 @@ int View(const Arguments& a) {
   const EntryBytes entry = ReadEntryBytes(s, index);
   if (!entry.read) {
     const std::string reason = "cannot read " + shown + ": " + CopyFailureReason(entry.failureKind, entry.error);
-    Err(reason);
+    Err(PrintableFromUtf8(image) + ": " + reason);
     return stopped(reason);
   }
   const FileBytes whole(entry.bytes);
@@ -151,7 +151,7 @@ int View(const Arguments& a) {
   }
   Out(readable.text);
   if (!readable.error.empty()) {
-    Err(shown + ": " + readable.error);
+    Err(PrintableFromUtf8(image) + ": " + shown + ": " + readable.error);
     return 1;
   }
   return 0;

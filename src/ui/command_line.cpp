@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "archives/archives.h"
+#include "image/container_names.h"
 #include "state/window.h"
 
 namespace vorlip::ui {
@@ -12,16 +13,23 @@ namespace vorlip::ui {
 CommandLine ReadCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Lists the files of a JV1, JV3, DMK or IMD floppy-disk image, or of a headerless\n"
-                     "sector dump, also inside an archive, and copies them out.\n"
-                     "The image is only read, never written."));
+      QStringLiteral("Lists the files of floppy-disk images and copies them out. It opens\n") +
+      QString::fromStdString(ContainerList()) +
+      (ArchivesAreRead() ? QStringLiteral(",\nand archives that hold them.") : QStringLiteral(".")) +
+      QStringLiteral("\nThe image is only read, never written."));
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption version = parser.addVersionOption();
+  // -v is verbose in both programs; the version is -V.
+  const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
+                                   QStringLiteral("Displays version information."));
+  const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
+                                   QStringLiteral("Also writes what the status line says to standard error."));
+  parser.addOption(version);
+  parser.addOption(verbose);
   parser.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The disk image to open at start."),
                                QStringLiteral("[IMAGE]"));
 
   CommandLine line;
-  const QString usage = QStringLiteral("Usage: vorlip [--help] [--version] [IMAGE]\n");
+  const QString usage = QStringLiteral("Usage: vorlip [-v] [--help] [-V | --version] [IMAGE]\n");
   if (!parser.parse(arguments)) {
     line.exitStatus = 2;
     line.error = QStringLiteral("vorlip: %1\n").arg(parser.errorText()) + usage;
@@ -36,7 +44,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     line.exitStatus = 0;
     // The program and its version, then what this build reads.
     line.output = QStringLiteral("vorlip %1\n").arg(QString::fromLatin1(kVersion)) +
-                  QStringLiteral("containers: JV1, JV3, DMK, IMD, headerless sector dumps\n") +
+                  QStringLiteral("containers: ") + QString::fromStdString(ContainerList()) + QLatin1Char('\n') +
                   (ArchivesAreRead() ? QStringLiteral("archives: ") + QString::fromStdString(ArchiveFormatsRead())
                                      : QStringLiteral("archives: none (") + QString::fromLatin1(kArchivesNotBuilt) +
                                            QLatin1Char(')')) +
@@ -47,6 +55,7 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
   } else if (!parser.positionalArguments().isEmpty()) {
     line.image = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
   }
+  line.verbose = !line.exitStatus && parser.isSet(verbose);
   return line;
 }
 

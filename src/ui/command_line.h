@@ -1,5 +1,7 @@
 #pragma once
-// The window's command line: `vorlip [IMAGE]`, `vorlip --help`, `vorlip --version`.
+// The window's command line: `vorlip [-v] [IMAGE]`, `vorlip --help`,
+// `vorlip -V` or `--version`.  -v means what it means to vorlip-cli: say
+// more (what the status line says, on standard error too).
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,6 +21,7 @@ struct CommandLine {
   // The image to open once the window is up, made absolute against the
   // folder the program was started in (the window changes it).
   std::optional<QString> image;
+  bool verbose = false;
 };
 
 // `arguments` start with the program's name.

@@ -8,6 +8,7 @@
 
 #include "ui/command_line.h"
 #include "ui/deferred_icon_style.h"
+#include "ui/status_line.h"
 #include "ui/vorlip_main.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
   vorlip::ui::VorlipMain window(nullptr, true);
   window.ShowAtStart();
+  window.statusLine()->EchoToStandardError(line.verbose);
   if (line.image) QTimer::singleShot(0, &window, [&window, &line] { window.OpenGiven(*line.image); });
   return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "ui/status_line.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +71,7 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
 }
 
 void StatusLine::Say(const QString& text) {
+  if (echo_) std::fprintf(stderr, "vorlip: %s\n", text.toLocal8Bit().constData());
   setText(text);
   setToolTip(text);
   setAccessibleDescription(text);

@@ -28,6 +28,11 @@ class StatusLine : public QLabel {
  public:
   explicit StatusLine(QWidget* parent = nullptr);
   void Say(const QString& text);
+  // -v: each text also goes to standard error, a line each.
+  void EchoToStandardError(bool echo) { echo_ = echo; }
+
+ private:
+  bool echo_ = false;
 };
 
 }  // namespace vorlip::ui

@@ -29,9 +29,11 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "archives/archives.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
 #include "dos/dos.h"
+#include "image/container_names.h"
 #include "ui/archive_choice.h"
 #include "ui/dialog_filter.h"
 #include "ui/drawing_surface.h"
@@ -70,8 +72,16 @@ void Fill(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
 }  // namespace
 
 QString WindowTitle() {
-  return QStringLiteral("%1 - .Dsk Files of the DMK and JV Kinds - Version %2")
-      .arg(QString::fromLatin1(kProgramName), QString::fromLatin1(kVersion));
+  // Every kind of file the program opens, in title case.
+  QStringList kinds;
+  for (const char* name : kContainerNames) {
+    QStringList words = QString::fromLatin1(name).split(QLatin1Char(' '));
+    for (QString& w : words) w[0] = w[0].toUpper();
+    kinds << words.join(QLatin1Char(' '));
+  }
+  if (ArchivesAreRead()) kinds << QStringLiteral("Archives");
+  return QStringLiteral("%1 - .Dsk Files: %2 - Version %3")
+      .arg(QString::fromLatin1(kProgramName), kinds.join(QStringLiteral(", ")), QString::fromLatin1(kVersion));
 }
 
 VorlipMain::VorlipMain(QWidget* parent, bool formAfterShow)

@@ -483,17 +483,8 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAHint) {
 }
 
 TEST_F(Cli, HelpAndVersion) {
-  const std::string all =
-      "Usage: vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n"
-      "       vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-      "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n"
-      "       vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] "
-      "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n"
-      "       vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...\n"
-      "       vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY\n"
-      "       vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...\n"
-      "       vorlip-cli help [COMMAND] | --help | -V, --version\n";
-  const std::string dir = "Usage: vorlip-cli dir [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n\n";
+  const std::string all = "Usage: vorlip-cli [OPTION...] COMMAND [OPTION...] OPERAND...\n";
+  const std::string dir = "Usage: vorlip-cli dir [-r] [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n\n";
   const std::string copy =
       "Usage: vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
       "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n\n";

@@ -40,4 +40,9 @@ expect '' vorlip-cli find ''
 expect 'disk.dsk' vorlip-cli find '*.DAT' ''
 expect '--quiet' vorlip-cli extract --q
 expect 'find' vorlip-cli fi
+# Options before the command, as the program takes them.
+expect 'FILE0/DAT FILE1/DAT FILE2/DAT' vorlip-cli -q -o out copy disk.dsk ''
+expect 'dir' vorlip-cli --json di
+expect '--recursive' vorlip-cli -q dir --rec
+expect '--force' vorlip-cli --for
 exit $fail

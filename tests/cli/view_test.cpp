@@ -88,10 +88,10 @@ TEST_F(Cli, ViewPrintsTheReadableFormByKindOrAsAsked) {
        "end    548 of 768 bytes\n",
        ""},
       {{"--as=hex", "EMPTY/"}, 0, "", ""},
-      {{"--as", "basic", "NOTES/TXT"}, 1, "", "NOTES/TXT: the program does not start with the byte FF"},
+      {{"--as", "basic", "NOTES/TXT"}, 1, "", "vorlip-cli: disk.dsk: NOTES/TXT: the program does not start with the byte FF"},
       {{"CUT/BAS"}, 1, "10 CLS\n20 PRINT \"HELLO\"\n30 IF" + std::string(230, '!') + "\n",
-       "CUT/BAS: the program ends at offset 256 inside line 30"},
-      {{"NOPE/BAS"}, 1, "", "there is no entry named NOPE/BAS"},
+       "vorlip-cli: disk.dsk: CUT/BAS: the program ends at offset 256 inside line 30"},
+      {{"NOPE/BAS"}, 1, "", "vorlip-cli: disk.dsk: there is no entry named NOPE/BAS"},
   };
   for (const Case& c : cases) {
     // view OPTIONS... IMAGE ENTRY

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/container_names.h"
 #include "ui/command_line.h"
 
 namespace vorlip::ui {
@@ -26,6 +27,23 @@ TEST(CommandLineTest, ImagePathsBecomeAbsoluteAgainstTheStartingFolder) {
   EXPECT_EQ(dashed.image, QDir::current().absoluteFilePath("-x.dsk"));
 }
 
+// -v means what it means to vorlip-cli: say more.  The version is -V.
+TEST(CommandLineTest, VerboseIsMinusVInBothPrograms) {
+  for (const char* spelling : {"-v", "--verbose"}) {
+    const CommandLine line = ReadCommandLine({"vorlip", spelling, "a.dsk"});
+    EXPECT_FALSE(line.exitStatus) << spelling;
+    EXPECT_TRUE(line.verbose) << spelling;
+    EXPECT_EQ(line.image, QDir::current().absoluteFilePath("a.dsk"));
+  }
+  EXPECT_FALSE(ReadCommandLine({"vorlip", "a.dsk"}).verbose);
+  const CommandLine help = ReadCommandLine({"vorlip", "--help"});
+  EXPECT_TRUE(help.output.contains("-v, --verbose")) << help.output.toStdString();
+  EXPECT_TRUE(help.output.contains("-V, --version")) << help.output.toStdString();
+  // It names every kind of file the program opens.
+  for (const char* kind : kContainerNames)
+    EXPECT_TRUE(help.output.simplified().contains(QString::fromLatin1(kind))) << kind;
+}
+
 TEST(CommandLineTest, HelpVersionAndMistakesEndAtOnce) {
   struct Case {
     QStringList arguments;
@@ -36,7 +54,7 @@ TEST(CommandLineTest, HelpVersionAndMistakesEndAtOnce) {
   } cases[] = {
       {{"vorlip", "--version"}, 0, "vorlip 3\n", "", false},
       {{"vorlip", "--version"}, 0, "\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\narchives: ", "", false},
-      {{"vorlip", "-v"}, 0, "vorlip 3\n", "", false},
+      {{"vorlip", "-V"}, 0, "vorlip 3\n", "", false},
       {{"vorlip", "--help"}, 0, "Usage: vorlip [options] [IMAGE]", "", false},
       {{"vorlip", "a.dsk", "b.dsk"}, 2, "", "one IMAGE at most", false},
       {{"vorlip", "--bogus"}, 2, "", "Unknown option 'bogus'", true},
