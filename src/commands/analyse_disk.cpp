@@ -23,7 +23,9 @@
 #include "dos/dump_directory.h"
 #include "dos/entry_class.h"
 #include "image/dmk_other_tools.h"
+#include "image/formats.h"
 #include "image/headerless_dump.h"
+#include "image/hfe.h"
 #include "image/image.h"
 #include "image/imd.h"
 
@@ -73,6 +75,9 @@ void ReadImd(State& s, HeldWindow& w, Findings&, Reading& reading) {
 
 bool Always(const State&, const Findings&) { return true; }
 
+// Defined with the table below.
+AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, Findings& found);
+
 void ReadStandard(State& s, HeldWindow& w, Findings& found, Reading& reading) {
   found.standardRan = true;
   found.identified = IdentifyImage(s, w);
@@ -109,6 +114,46 @@ void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings&, Reading& reading) {
   reading.end = LocateDirectory(s, w, false);
 }
 
+// --- HFE files --------------------------------------------------------------
+
+// The DMK readings over the tracks an HFE file decodes to: the standard one
+// where its track length is one the standard identification knows, then
+// the one for other tools' DMK files, as a DMK file of those tracks is read.
+bool DecodedStandardGuard(const State& loaded, const Findings&) {
+  const int L = loaded.diskbuf.at(2) + 256 * loaded.diskbuf.at(3);
+  return L == kDmkDoubleDensityTrack || L == kDmkSingleDensityTrack;
+}
+
+void ReadDecodedStandard(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  if (IdentifyImage(s, w) != Container::DMK) Fail(FailureKind::Internal, "an HFE file's tracks were not decoded to a DMK image");
+  ScanDmkGeometry(s);
+  s.filetype = "HFE";
+  reading.end = LocateDirectory(s, w, false);
+}
+
+void ReadDecodedOtherTools(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  ScanDmkOtherTools(s);
+  s.filetype = "HFE";
+  reading.end = LocateDirectory(s, w, false);
+}
+
+constexpr Row kDecodedReadings[] = {
+    {kStandardReading, DecodedStandardGuard, ReadDecodedStandard},
+    {kOtherToolsDmkReading, Always, ReadDecodedOtherTools},
+};
+
+// No file another reading reads begins with an HFE signature, so the
+// reading runs before the standard one and decides for every file that has
+// one.
+bool HfeGuard(const State& loaded, const Findings&) { return LooksLikeHfe(loaded); }
+
+void ReadHfe(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  reading.decides = true;
+  DecodeHfe(s);
+  Findings decoded;
+  reading.end = RunReadings(s, w, std::begin(kDecodedReadings), std::end(kDecodedReadings), decoded);
+}
+
 // --- headerless dumps -----------------------------------------------------
 
 // A file the readings before gave nothing on, exactly as long as a dump of
@@ -132,6 +177,7 @@ void ReadDump(State& s, HeldWindow& w, Findings&, Reading& reading) {
 // The readings, in the order they are tried.
 constexpr Row kReadings[] = {
     {kImdReading, ImdGuard, ReadImd},
+    {kHfeReading, HfeGuard, ReadHfe},
     {kStandardReading, Always, ReadStandard},
     {kOtherToolsDmkReading, OtherToolsDmkGuard, ReadOtherToolsDmk},
     {kDumpReading, DumpGuard, ReadDump},
@@ -148,21 +194,22 @@ State FreshState(const State& loaded) {
   fresh.archivedBytes = loaded.archivedBytes;
   fresh.archivedFrom = loaded.archivedFrom;
   fresh.fileend = loaded.fileend;
+  fresh.extra.hfe = loaded.extra.hfe;
+  fresh.extra.hfeWeakBytes = loaded.extra.hfeWeakBytes;
   fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
   std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
   fresh.filebuf.Replace(loaded.filebuf.bytes().size());
   return fresh;
 }
 
-}  // namespace
-
-AnalysisEnd AnalyseDisk(State& s, Window& w) {
-  LoadImage(s, w);
-  Findings found;
+// Runs the rows from `first` to `last` on the state loading (or a decoding)
+// left, as the opening comment describes.
+AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, Findings& found) {
   // The first reading run, kept to be shown when no later one is taken.
   std::optional<Reading> standing;
   HeldWindow standingShown;
-  for (const Row& row : kReadings) {
+  for (const Row* at = first; at != last; ++at) {
+    const Row& row = *at;
     if (!row.guard(s, found)) continue;
     const bool first = !standing;
     std::optional<State> fresh;
@@ -187,6 +234,14 @@ AnalysisEnd AnalyseDisk(State& s, Window& w) {
   }
   standingShown.PassOn(w);
   return standing ? standing->Finish() : AnalysisEnd::Rejected;
+}
+
+}  // namespace
+
+AnalysisEnd AnalyseDisk(State& s, Window& w) {
+  LoadImage(s, w);
+  Findings found;
+  return RunReadings(s, w, std::begin(kReadings), std::end(kReadings), found);
 }
 
 }  // namespace vorlip

@@ -35,6 +35,9 @@ inline constexpr const char* kStandardReading = "standard";
 inline constexpr const char* kOtherToolsDmkReading = "dmk-other-tools";
 inline constexpr const char* kImdReading = "imd";
 inline constexpr const char* kDumpReading = "headerless-dump";
+// The row that decodes an HFE file's tracks; what it shows is read by one
+// of the two DMK readings, which the result names.
+inline constexpr const char* kHfeReading = "hfe";
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;

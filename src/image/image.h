@@ -73,7 +73,8 @@ enum class SectorMark {
 enum class Soundness {
   Sound,
   Crc,      // DMK: the CRC after the sector's ID or after its data disagrees with its bytes
-  Flagged,  // JV3: the header entry carries the CRC-error flag; IMD: a data record with an error
+  Flagged,  // JV3: the header entry carries the CRC-error flag; IMD: a data record with an error;
+            // HFE: weak cells in the sector's fields
   Missing,  // not on the image, no data mark, or its bytes run past the image's end
 };
 // "crc", "flagged", "missing" ("sound" for a sound sector).

@@ -11,6 +11,8 @@
 //     entry.
 //   - IMD gives each sector a data record type, some of which say the
 //     data was read with an error.
+//   - An HFE file is read as the DMK tracks its cells decode to; a sector
+//     with weak cells in its fields is flagged.
 //   - JV1 and headerless dumps record nothing but the bytes.
 // A sector that is not there, has no data mark, or whose bytes (with their
 // CRC) run past the image's end is missing.
@@ -19,6 +21,7 @@
 
 #include "image/formats.h"
 #include "image/image.h"
+#include "image/hfe.h"
 #include "image/imd.h"
 
 namespace vorlip {
@@ -131,6 +134,11 @@ Soundness DmkSoundness(const State& s) {
   if (!Inside(s, crcAt, 2, step)) return Soundness::Missing;
   const std::uint8_t mark = static_cast<std::uint8_t>(s.datamarkDmk);
   if (FieldCrc(s, f.doubleDensity, mark, data, kSectorSize, 1) != StoredCrc(s, crcAt, step)) return Soundness::Crc;
+  // An HFE track's weak cells make whatever they hold untrustworthy, even
+  // where the CRC happens to agree.
+  if (s.extra.hfe && ((f.idMark >= 0 && HasWeakBytes(s, f.idMark, f.idMark + 7 * step - 1)) ||
+                      HasWeakBytes(s, data - step, crcAt + 2 * step - 1)))
+    return Soundness::Flagged;
   return Soundness::Sound;
 }
 

@@ -45,7 +45,8 @@ struct OtherToolsDmk {
   std::vector<std::string> changes;
 };
 
-// The containers beyond the three (image/imd.cpp, image/headerless_dump.cpp).
+// The containers beyond the three (image/imd.cpp, image/headerless_dump.cpp,
+// image/hfe.cpp).
 // Empty, and not looked at, for every JV1, JV3 or DMK image.
 struct ExtraContainers {
   // An IMD file: its decoded track records, and the data record type of
@@ -58,6 +59,10 @@ struct ExtraContainers {
   bool dump = false;
   int16 dumpDirTrack = -1;
   int16 dumpDirSides = 1;
+  // An HFE file, decoded to DMK tracks in diskbuf (the DMK readings read
+  // it): the offsets there of the bytes decoded from weak cells, in order.
+  bool hfe = false;
+  std::vector<int32> hfeWeakBytes;
 };
 
 // What the last sector search found beyond the fields the locator shares,

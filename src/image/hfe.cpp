@@ -1,0 +1,272 @@
+// HFE: the track files of floppy emulators (all numbers little-endian, a
+// block is 512 bytes).
+//   Header (block 0): 0x00 signature "HXCPICFE" (version 1, or 2 with
+//   revision 1) or "HXCHFEV3" (version 3); 0x09 tracks (cylinders); 0x0A
+//   sides; 0x0B track encoding (a hint only: the marks are decoded); 0x0C
+//   bit rate in kbit/s (the file holds 2 x rate x 1000 cells a second);
+//   0x12 the track list's offset in blocks.
+//   Track list: per cylinder the offset of its first block and its length
+//   in bytes, both sides together (2 bytes each).
+//   Track data: from that block on, bytes 0-255 of each block belong to
+//   side 0 and 256-511 to side 1; a side's stream is its halves joined, cut
+//   to length / 2.  The first cell in time is bit 0 of each byte.
+//   Version 3 puts opcodes in the stream (as stored, bit-reversed): 0x0F
+//   NOP; 0x8F SETINDEX, the index is here; 0x4F SETBITRATE and a byte, the
+//   cell time from here in periods of a 36 MHz clock (72 at 250 kbit/s);
+//   0xCF SKIPBITS and a byte n, only the last 8 - n cells of the next byte
+//   count; 0x2F RAND, a byte of weak cells.  Their parameter bytes are
+//   stored bit-reversed as well (a SKIPBITS count that only reads as one
+//   unreversed is taken so).
+// The tracks become a DMK image in diskbuf: one record per cylinder and
+// side (side 1 left out when it holds no ID), the records of a disk with
+// any MFM mark at the double-density rate (an FM byte of two-cell FM cells
+// written twice), else one byte for each FM byte; records of the length the
+// standard DMK reading knows (6400 or 3264) when every field fits, else
+// longer.  A track's stream that runs past the end of the file is cut there.
+#include "image/hfe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "image/formats.h"
+#include "image/hfe_tracks.h"
+
+namespace vorlip {
+
+namespace {
+
+constexpr wide kBlock = 512;
+constexpr char kVersion1[] = "HXCPICFE";
+constexpr char kVersion3[] = "HXCHFEV3";
+constexpr int kPointerTable = 128;
+constexpr int kPointerEntries = 64;
+constexpr int kLongestRecord = 16384;
+constexpr int kNop = 0x0F, kSetIndex = 0x8F, kSetBitRate = 0x4F, kSkipBits = 0xCF, kRand = 0x2F;
+constexpr int kDoubleDensityBit = 0x8000;
+constexpr int kHeaderSingleSided = 0x10, kHeaderSingleDensity = 0x40;
+constexpr int kClock = 18000;  // 36 MHz over 2000: the cell period times the rate in kbit/s
+// Twice the cells a side of version 1 can hold: a version-3 stream whose
+// bit rates would make more is cut there.
+constexpr long long kMostCells = 2LL * 8 * 32767;
+
+bool Signature(const State& s, const char* text) {
+  if (s.fileend < 8) return false;
+  return std::memcmp(s.diskbuf.range(0, 8), text, 8) == 0;
+}
+
+int Word(const State& s, wide pos) { return s.diskbuf.at(pos) + 256 * s.diskbuf.at(pos + 1); }
+
+std::uint8_t Reversed(std::uint8_t b) {
+  b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Cells appended at a cell time that may differ from the file's.
+class CellWriter {
+ public:
+  CellWriter(TrackCells& out, int basePeriod) : out_(out), base_(basePeriod), period_(basePeriod) {}
+
+  void SetPeriod(int period) {
+    // A period far from the file's is not a bit rate of these disks.
+    if (period > 0 && period <= 8 * base_ && 8 * period >= base_) period_ = period;
+  }
+  void MarkIndex() { index_ = clock_ / base_; }
+  long long Index() const { return index_; }
+
+  void Cells(std::uint8_t byte, int from, bool weak) {
+    for (int k = from; k < 8; ++k) {
+      const long long i = clock_ / base_;
+      if (i + 8 >= kMostCells) return;
+      clock_ += period_;
+      Grow(clock_ / base_);
+      if ((byte >> k) & 1) out_.bits[static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1 << (i & 7));
+      if (weak) {
+        if (out_.weak.empty()) out_.weak.assign(out_.bits.size(), 0);
+        out_.weak[static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1 << (i & 7));
+      }
+    }
+  }
+
+ private:
+  void Grow(long long count) {
+    out_.count = count;
+    const std::size_t bytes = static_cast<std::size_t>((count + 7) / 8);
+    if (bytes > out_.bits.size()) {
+      const std::size_t size = std::max(bytes, 2 * out_.bits.size());
+      out_.bits.resize(size, 0);
+      if (!out_.weak.empty()) out_.weak.resize(size, 0);
+    }
+  }
+
+  TrackCells& out_;
+  const int base_;
+  int period_;
+  long long clock_ = 0;
+  long long index_ = -1;
+};
+
+// The cells from `index` on, then those before it.
+void StartAtIndex(TrackCells& c, long long index) {
+  if (index <= 0 || index >= c.count) return;
+  const auto rotate = [&](const std::vector<std::uint8_t>& from) {
+    std::vector<std::uint8_t> to(from.size(), 0);
+    for (long long i = 0; i < c.count; ++i) {
+      const long long j = (i + index) % c.count;
+      if ((from[static_cast<std::size_t>(j >> 3)] >> (j & 7)) & 1) to[static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1 << (i & 7));
+    }
+    return to;
+  };
+  c.bits = rotate(c.bits);
+  if (!c.weak.empty()) c.weak = rotate(c.weak);
+}
+
+struct Header {
+  bool version3 = false;
+  int cylinders = 0;
+  int sides = 0;
+  int rate = 250;
+  wide trackList = 0;
+};
+
+Header ReadHeader(const State& s) {
+  if (s.fileend < kBlock) Fail("the HFE file is " + std::to_string(s.fileend) + " bytes long, shorter than its header");
+  Header h;
+  h.version3 = Signature(s, kVersion3);
+  h.cylinders = s.diskbuf.at(9);
+  h.sides = s.diskbuf.at(10);
+  const int rate = Word(s, 12);
+  if (rate > 0) h.rate = rate;
+  h.trackList = Word(s, 0x12) * kBlock;
+  if (h.cylinders == 0) Fail("the HFE file's header says it holds no tracks");
+  if (h.sides < 1 || h.sides > 2) Fail("the HFE file's header says it has " + std::to_string(h.sides) + " sides");
+  if (h.trackList + 4LL * h.cylinders > s.fileend)
+    Fail(FailureKind::ReadPastImage, "the HFE file's track list runs past its end", s.fileend);
+  return h;
+}
+
+// The cells of one side of one cylinder.
+TrackCells SideCells(const State& s, const Header& h, int cylinder, int side) {
+  const wide entry = h.trackList + 4LL * cylinder;
+  const wide first = Word(s, entry) * kBlock;
+  const wide length = Word(s, entry + 2) / 2;
+  std::vector<std::uint8_t> stream;
+  stream.reserve(static_cast<std::size_t>(length));
+  for (wide k = 0; k < length; ++k) {
+    const wide pos = first + (k / 256) * kBlock + side * 256 + k % 256;
+    if (pos >= s.fileend) break;
+    stream.push_back(s.diskbuf.at(pos));
+  }
+  TrackCells cells;
+  if (!h.version3) {
+    cells.count = 8LL * static_cast<long long>(stream.size());
+    cells.bits = std::move(stream);
+    return cells;
+  }
+  const int base = std::max(1, (kClock + h.rate / 2) / h.rate);
+  CellWriter writer(cells, base);
+  cells.bits.reserve(stream.size());
+  int skip = 0;
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    const std::uint8_t b = stream[i];
+    const bool hasParameter = i + 1 < stream.size();
+    switch (b) {
+      case kNop: continue;
+      case kSetIndex: writer.MarkIndex(); continue;
+      case kSetBitRate:
+        if (hasParameter) writer.SetPeriod(Reversed(stream[++i]));
+        continue;
+      case kSkipBits:
+        if (hasParameter) {
+          const std::uint8_t n = stream[++i];
+          skip = Reversed(n) < 8 ? Reversed(n) : n < 8 ? n : 0;
+        }
+        continue;
+      case kRand: writer.Cells(0, skip, true); skip = 0; continue;
+      default: writer.Cells(b, skip, false); skip = 0;
+    }
+  }
+  StartAtIndex(cells, writer.Index());
+  return cells;
+}
+
+void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
+  out[at] = static_cast<std::uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+bool LooksLikeHfe(const State& loaded) { return Signature(loaded, kVersion1) || Signature(loaded, kVersion3); }
+
+void DecodeHfe(State& s) {
+  const Header h = ReadHeader(s);
+  // The marks first, to know the form of every record; the cells are made
+  // again for the bytes, so that only one track's are held at a time.
+  std::vector<std::vector<TrackMark>> marks;
+  bool anyMfm = false, sideOneIds = false;
+  int lastWithIds = -1;
+  for (int c = 0; c < h.cylinders; ++c)
+    for (int side = 0; side < h.sides; ++side) {
+      marks.push_back(FindMarks(SideCells(s, h, c, side)));
+      for (const TrackMark& m : marks.back()) {
+        anyMfm = anyMfm || m.mfm;
+        if (m.byte == 0xFE) {
+          lastWithIds = c;
+          if (side == 1) sideOneIds = true;
+        }
+      }
+    }
+  const int sides = h.sides == 2 && sideOneIds ? 2 : 1;
+  // Blank cylinders beyond what the track tables hold are left out.
+  const int cylinders = h.cylinders > kTrackTableSize ? std::max(lastWithIds + 1, kTrackTableSize) : h.cylinders;
+
+  std::vector<DmkTrack> tracks;
+  int used = 0, longest = 0;
+  for (int c = 0; c < cylinders; ++c)
+    for (int side = 0; side < sides; ++side) {
+      const std::size_t k = static_cast<std::size_t>(c * h.sides + side);
+      tracks.push_back(DecodeTrack(SideCells(s, h, c, side), marks[k], anyMfm, kLongestRecord - kPointerTable));
+      used = std::max(used, tracks.back().used);
+      longest = std::max(longest, static_cast<int>(tracks.back().bytes.size()));
+    }
+  const int standard = anyMfm ? kDmkDoubleDensityTrack : kDmkSingleDensityTrack;
+  const int L = used <= standard - kPointerTable ? standard : std::max(longest + kPointerTable, kPointerTable + 1);
+
+  const wide size = kDmkHeaderSize + static_cast<wide>(L) * static_cast<wide>(tracks.size());
+  std::vector<std::uint8_t> dmk(static_cast<std::size_t>(size) + 1, 0);
+  dmk[1] = static_cast<std::uint8_t>(cylinders);
+  Put16(dmk, 2, L);
+  dmk[4] = static_cast<std::uint8_t>((sides == 1 ? kHeaderSingleSided : 0) | (anyMfm ? 0 : kHeaderSingleDensity));
+  std::vector<int32> weak;
+  for (std::size_t r = 0; r < tracks.size(); ++r) {
+    const DmkTrack& t = tracks[r];
+    const std::size_t record = static_cast<std::size_t>(kDmkHeaderSize) + r * static_cast<std::size_t>(L);
+    const int room = L - kPointerTable;
+    int entry = 0;
+    for (const DmkTrack::Id& id : t.ids) {
+      if (entry == kPointerEntries || id.offset >= room) break;
+      Put16(dmk, record + 2 * static_cast<std::size_t>(entry++), (kPointerTable + id.offset) | (id.doubleDensity ? kDoubleDensityBit : 0));
+    }
+    const std::size_t n = std::min(t.bytes.size(), static_cast<std::size_t>(room));
+    std::copy(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(n), dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable));
+    for (int w : t.weak)
+      if (w < room) weak.push_back(static_cast<int32>(record + kPointerTable + static_cast<std::size_t>(w)));
+  }
+
+  s.diskbuf.Replace(dmk.size());
+  std::copy(dmk.begin(), dmk.end(), s.diskbuf.bytes().begin());
+  s.fileend = Checked32(size);
+  if (s.filebuf.size() < static_cast<wide>(dmk.size())) s.filebuf.Replace(dmk.size());
+  s.extra.hfe = true;
+  s.extra.hfeWeakBytes = std::move(weak);
+}
+
+bool HasWeakBytes(const State& s, wide first, wide last) {
+  const std::vector<int32>& weak = s.extra.hfeWeakBytes;
+  const auto at = std::lower_bound(weak.begin(), weak.end(), first);
+  return at != weak.end() && *at <= last;
+}
+
+}  // namespace vorlip
