@@ -2,7 +2,7 @@
 # Whole processes against reading the same file: `vorlip-cli dir IMAGE` and
 # `dir --json IMAGE` against `cat IMAGE > /dev/null` on the largest built
 # image of each container and reading (JV1, JV3, DMK, DMK of other tools,
-# IMD) and an 80 × 2 × 18 JV3 shaped like users' disks; `--version` against
+# IMD, HFE) and an 80 × 2 × 18 JV3 shaped like users' disks; `--version` against
 # `cat /dev/null`.  hyperfine runs the commands without a shell in ROUNDS
 # rounds of RUNS / ROUNDS runs each, the order of the commands turned round
 # every round, so that drift of a busy machine touches them alike.  Prints
@@ -32,7 +32,7 @@ side_by_side() {
 }
 
 printf '%-16s %9s %9s %9s %7s %7s\n' image cat_us dir_us json_us dir json
-for name in JV1 JV3 JV3-real-shaped DMK DMK-other-tools IMD; do
+for name in JV1 JV3 JV3-real-shaped DMK DMK-other-tools IMD HFE; do
   image=$work/largest-$name.dsk
   side_by_side "$name" "cat $image" "$cli dir $image" "$cli dir --json $image"
 done

@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 # The three commands in turn, $runs times, so that drift of the machine
 # touches them alike; copy --all goes into a new empty folder each time.
 printf '%-4s %9s %8s %8s %8s %9s %8s\n' image bytes cat_us dir_us ratio copy_us ratio
-for name in JV1 JV3 DMK; do
+for name in JV1 JV3 DMK HFE; do
   image=$work/largest-$name.dsk
   size=$(stat -c %s "$image")
   cat_total=0 dir_total=0 copy_total=0

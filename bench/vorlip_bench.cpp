@@ -58,6 +58,7 @@ void WriteImages(const fs::path& folder) {
                                                         {"DMK", samples::LargestDmk()},
                                                         {"DMK-other-tools", samples::LargestOtherToolsDmk()},
                                                         {"IMD", samples::LargestImd()},
+                                                        {"HFE", samples::LargestHfe()},
                                                         {"JV3-real-shaped", samples::RealShapedJv3()}};
   for (const auto& [name, bytes] : all) {
     std::string path = (folder / (std::string("largest-") + name + ".dsk")).string();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "testkit/hfe_builder.h"
 #include "testkit/imd_builder.h"
 #include "testkit/layout48_disk.h"
 #include "testkit/other_tools_dmk.h"
@@ -167,6 +168,8 @@ Bytes LargestImd() {
   FullDirectory(disk, shape, 79);
   return testing::ToImd(testing::ImdFromDisk(disk));
 }
+
+Bytes LargestHfe() { return testing::ToHfe(LargestDmk()); }
 
 Bytes RealShapedJv3() {
   DiskShape shape = Shape(80, 2, 18, true);

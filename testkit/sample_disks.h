@@ -32,6 +32,8 @@ Bytes LargestDmk();
 // run-time failure on the last track's IDs), and as IMD.
 Bytes LargestOtherToolsDmk();
 Bytes LargestImd();
+// The DMK image's tracks as an HFE file (version 1, 250 kbit/s).
+Bytes LargestHfe();
 // An 80 × 2 × 18 JV3 shaped like the ones users keep: 2,880 header entries,
 // 72 files of 1 to 40 sectors, text, BASIC and load modules among them.
 Bytes RealShapedJv3();

@@ -72,7 +72,7 @@ constexpr const char* kExtractHelp =
     "             a total\n"
     "  -r, --recursive\n"
     "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1,\n"
-    "             .jv3, .imd and .img file and every archive under it, in\n"
+    "             .jv3, .imd, .hfe and .img file and every archive under it, in\n"
     "             sorted order\n"
     "  -v, --verbose\n"
     "             also a line for every file, as copy prints them\n";

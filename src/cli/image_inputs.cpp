@@ -43,7 +43,8 @@ bool AddArchivedImage(std::vector<Input>& inputs, const std::string& operand) {
 bool HasImageExtension(const fs::path& p) {
   std::string ext = TextFromPath(p.extension());
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == ".dsk" || ext == ".dmk" || ext == ".jv1" || ext == ".jv3" || ext == ".imd" || ext == ".img";
+  return ext == ".dsk" || ext == ".dmk" || ext == ".jv1" || ext == ".jv3" || ext == ".imd" || ext == ".hfe" ||
+         ext == ".img";
 }
 
 }  // namespace

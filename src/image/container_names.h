@@ -7,9 +7,9 @@
 
 namespace vorlip {
 
-inline constexpr const char* kContainerNames[] = {"JV1", "JV3", "DMK", "IMD", "headerless sector dumps"};
+inline constexpr const char* kContainerNames[] = {"JV1", "JV3", "DMK", "IMD", "HFE", "headerless sector dumps"};
 
-// "JV1, JV3, DMK, IMD, headerless sector dumps".
+// "JV1, JV3, DMK, IMD, HFE, headerless sector dumps".
 inline std::string ContainerList() {
   std::string list;
   for (const char* name : kContainerNames) list += (list.empty() ? "" : ", ") + std::string(name);

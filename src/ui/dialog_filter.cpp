@@ -41,7 +41,8 @@ QStringList QtNameFilters(const std::string& filterText) {
 const QStringList& ImageExtensions() {
   // The containers, then the archives that most often hold them.
   static const QStringList extensions = {QStringLiteral("dsk"), QStringLiteral("dmk"), QStringLiteral("jv1"),
-                                         QStringLiteral("jv3"), QStringLiteral("imd"), QStringLiteral("img"),
+                                         QStringLiteral("jv3"), QStringLiteral("imd"), QStringLiteral("hfe"),
+                                         QStringLiteral("img"),
                                          QStringLiteral("zip"), QStringLiteral("gz"),  QStringLiteral("7z")};
   return extensions;
 }

@@ -514,7 +514,7 @@ TEST_F(Cli, HelpAndVersion) {
     CliRun v = Run({spelling});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1), std::string("vorlip-cli ") + kVersion + "\n");
-    EXPECT_NE(v.out.find("\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\n"), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("\ncontainers: JV1, JV3, DMK, IMD, HFE, headerless sector dumps\n"), std::string::npos) << v.out;
     EXPECT_NE(v.out.find("\narchives: "), std::string::npos) << v.out;
   }
 }

@@ -110,7 +110,7 @@ TEST_F(Cli, HelpNamesEveryCommandAndTheManualPageMatches) {
                            "\n  find [-r] PATTERN IMAGE...  ", "\n  view IMAGE ENTRY  ", "\n  audit [-r] IMAGE...  ",
                            "\n  help [COMMAND]  ", "\n  -V, --version  "})
     EXPECT_NE(all.out.find(line), std::string::npos) << line;
-  for (const char* kind : {"JV1", "JV3", "DMK", "IMD", "headerless sector dumps"})
+  for (const char* kind : {"JV1", "JV3", "DMK", "IMD", "HFE", "headerless sector dumps"})
     EXPECT_NE(all.out.find(kind), std::string::npos) << kind;
   std::istringstream lines(all.out);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;

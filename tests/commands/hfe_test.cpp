@@ -25,6 +25,7 @@ struct Seen {
   std::string reading, type, error;
   std::vector<std::string> changes, list, printed;
   std::vector<Bytes> files;
+  std::vector<DamagedSector> damaged;
 };
 
 class HfeTest : public CommandTest {
@@ -33,12 +34,13 @@ class HfeTest : public CommandTest {
     w = FakeWindow{};
     s = State{};
     const OpenResult opened = OpenImage(image, name);
-    Seen seen{opened.outcome, opened.reading, w.Txtfiletype, opened.error, opened.changes, ListTexts(s.List1), w.Printed(), {}};
+    Seen seen{opened.outcome, opened.reading, w.Txtfiletype, opened.error, opened.changes, ListTexts(s.List1), w.Printed(), {}, {}};
     for (const std::string& text : seen.list) {
       const CopyResult copied = Copy(text);
       seen.files.push_back(copied.outcome == CopyOutcome::Saved ? ReadFile(copied.path) : Bytes{});
       if (!copied.path.empty()) std::filesystem::remove(copied.path);
     }
+    seen.damaged = DamagedSectors(s);
     return seen;
   }
 
@@ -64,6 +66,7 @@ class HfeTest : public CommandTest {
     EXPECT_EQ(asHfe.list, asDmk.list);
     EXPECT_EQ(asHfe.printed, asDmk.printed);
     EXPECT_EQ(asHfe.files, asDmk.files);
+    EXPECT_EQ(asHfe.damaged, asDmk.damaged);
     EXPECT_FALSE(asDmk.list.empty());
   }
 };

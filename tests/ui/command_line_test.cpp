@@ -53,7 +53,7 @@ TEST(CommandLineTest, HelpVersionAndMistakesEndAtOnce) {
     bool unknownOption;
   } cases[] = {
       {{"vorlip", "--version"}, 0, "vorlip 3\n", "", false},
-      {{"vorlip", "--version"}, 0, "\ncontainers: JV1, JV3, DMK, IMD, headerless sector dumps\narchives: ", "", false},
+      {{"vorlip", "--version"}, 0, "\ncontainers: JV1, JV3, DMK, IMD, HFE, headerless sector dumps\narchives: ", "", false},
       {{"vorlip", "-V"}, 0, "vorlip 3\n", "", false},
       {{"vorlip", "--help"}, 0, "Usage: vorlip [options] [IMAGE]", "", false},
       {{"vorlip", "a.dsk", "b.dsk"}, 2, "", "one IMAGE at most", false},

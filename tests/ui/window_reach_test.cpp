@@ -78,7 +78,7 @@ TEST_F(ReachTest, ScrollBarsReachEveryControlOfASmallWindow) {
 TEST_F(ReachTest, OpenDialogOffersEveryImageKindFirst) {
   const QStringList filters = OpenDialogFilters(QtNameFilters("Dsk Files (*.dsk)|*.dsk|"));
   ASSERT_EQ(filters.size(), 3);
-  EXPECT_TRUE(filters[0].startsWith("Disk Images (*.dsk *.dmk *.jv1 *.jv3 *.imd *.img *.zip *.gz *.7z)"))
+  EXPECT_TRUE(filters[0].startsWith("Disk Images (*.dsk *.dmk *.jv1 *.jv3 *.imd *.hfe *.img *.zip *.gz *.7z)"))
       << filters[0].toStdString();
   EXPECT_TRUE(filters[1].startsWith("Dsk Files (*.dsk)"));
   EXPECT_EQ(filters[2], "All Files (*)");
