@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "testkit/content_files.h"
 #include "testkit/hfe_builder.h"
 #include "testkit/imd_builder.h"
 #include "testkit/layout48_disk.h"
@@ -189,12 +190,25 @@ Bytes RealShapedJv3() {
     DirEntry e{0x10, "FILE" + std::to_string(n), kExtensions[n % 4], sectors, {}};
     e.extentBytes = {static_cast<std::uint8_t>(track), Pair(granule, granules), 0xFF};
     testing::PutEntry(disk, first + n / 8, n % 8, e);
-    // What the files begin with, by kind: tokens, a load module's first
-    // block, lines of text to the end.
+    // What the files hold, by kind: a program's lines to its end mark in
+    // the last sector, a load module's first block, lines of text to the
+    // end.
     const int start = track * perTrack + granule * g;
+    testing::Bytes program{0xFF};
+    if (n % 4 == 0) {
+      std::vector<testing::ProgramLine> lines;
+      for (unsigned number = 10; program.size() + 40 < static_cast<std::size_t>(sectors) * 256 - 80; number += 10) {
+        lines.push_back({number, testing::Bytes(35, static_cast<std::uint8_t>('A' + number % 26))});
+        program.resize(program.size() + 40);
+      }
+      program = testing::TokenisedProgram(lines);
+      program.resize(static_cast<std::size_t>(sectors) * 256, 0);
+    }
     for (int k = 0; k < sectors; ++k) {
       testing::Bytes& data = disk.Data(start + k);
-      if (n % 4 == 2) {
+      if (n % 4 == 0) {
+        data.assign(program.begin() + k * 256, program.begin() + (k + 1) * 256);
+      } else if (n % 4 == 2) {
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = i % 40 == 39 ? '\r' : static_cast<std::uint8_t>('A' + (i + k) % 26);
       } else if (k == 0) {
         data[0] = n % 4 == 0 ? 0xFF : n % 4 == 1 ? 0x01 : 0x00;

@@ -21,8 +21,7 @@ void WriteInstead(State& s, const std::string& bytes) {
 CopyOptions::Reshaped Reshape(State& s, std::optional<long long> size, const ContentChoice& choice) {
   const wide gathered = WholeNumber(s.fpb);
   const FileBytes whole(gathered > 0 ? s.filebuf.range(0, gathered) : nullptr, static_cast<std::size_t>(gathered));
-  const FileBytes exact =
-      size && *size >= 0 && *size < gathered ? whole.first(static_cast<std::size_t>(*size)) : whole;
+  const FileBytes exact = whole.first(ExactLength(whole.size(), size));
   const FileKind kind = KindOfBytes(exact);
   // A program and a module are read to their own end, also past an
   // end-of-file byte that says less.

@@ -35,14 +35,18 @@ EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit, std::optional<st
 }
 
 std::optional<FileKind> EntryKind(State& s, int index, std::optional<long long> size) {
-  // Two sectors gathered, and the file longer than one: the first sector is
-  // not its last.
-  // Fewer than two gathered: that is the whole file.
+  // Fewer than two sectors gathered, or a size that ends in them: that is
+  // the whole file.  Otherwise the sectors before the one the size ends in
+  // (the first, when the size is not known) are not the last.
+  constexpr std::size_t kStart = 2 * 256;
   const EntryBytes start = ReadEntryBytes(s, index, 2, size);
   if (!start.read) return std::nullopt;
-  if (start.bytes.size() < 2 * 256) return KindOfBytes(FileBytes(start.bytes).first(start.ExactLength()));
-  if (start.ExactLength() > 256)
-    if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(256))) return kind;
+  const std::size_t exact = start.ExactLength();
+  const bool sized = start.size && *start.size > 0;
+  if (start.bytes.size() < kStart || (sized && *start.size <= static_cast<long long>(kStart)))
+    return KindOfBytes(FileBytes(start.bytes).first(exact));
+  const std::size_t notLast = sized ? kStart : 256;
+  if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(notLast))) return kind;
   const EntryBytes entry = ReadEntryBytes(s, index, -1, size);
   if (!entry.read) return std::nullopt;
   return KindOfBytes(FileBytes(entry.bytes).first(entry.ExactLength()));

@@ -19,12 +19,9 @@ struct EntryBytes {
   std::vector<std::uint8_t> bytes;  // whole sectors, as a copy gathers them
   std::optional<long long> size;    // the entry's exact size, when its entry says it
 
-  // The bytes up to the exact size (all of them when it is not known or
-  // longer than what was gathered).
-  std::size_t ExactLength() const {
-    return size && *size >= 0 && static_cast<unsigned long long>(*size) < bytes.size() ? static_cast<std::size_t>(*size)
-                                                                                       : bytes.size();
-  }
+  // The bytes up to the exact size (all of them when it is not known, 0 or
+  // longer than what was gathered: see vorlip::ExactLength).
+  std::size_t ExactLength() const { return vorlip::ExactLength(bytes.size(), size); }
 };
 
 // Gathers the file of the listed entry at list index `index` (only its first

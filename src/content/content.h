@@ -19,9 +19,9 @@ using FileBytes = std::span<const std::uint8_t>;
 
 enum class FileKind {
   Empty,       // no bytes at all
-  Basic,       // a tokenised BASIC program: byte 0 is FF
+  Basic,       // a tokenised BASIC program: byte 0 is FF and the line chain holds (kind.cpp)
   LoadModule,  // records, starting with a load block (01) or a header (05)
-  Text,        // printable ASCII with CR, LF or TAB, up to the text's end
+  Text,        // printable ASCII with CR, 8D, LF or TAB, sector tails of 00, up to the text's end
   Binary,      // anything else
 };
 
@@ -32,8 +32,14 @@ FileKind KindOfBytes(FileBytes bytes);
 
 // The kind from the first bytes of a longer file, none of them in its last
 // 256-byte sector, when they decide it (the same as KindOfBytes on the whole
-// file); empty when only more bytes can tell (text so far).
+// file); empty when only more bytes can tell (text so far, a BASIC line
+// chain that holds over fewer than 512 bytes).
 std::optional<FileKind> KindOfStart(FileBytes start);
+
+// How many of `gathered` bytes a file's kind and forms are read from: the
+// entry's exact `size` when it is known and says fewer, else all of them
+// (a size of 0 says nothing of bytes the copy writes).
+std::size_t ExactLength(std::size_t gathered, std::optional<long long> size);
 
 // ---- Tokenised BASIC ------------------------------------------------------
 
@@ -81,11 +87,12 @@ std::string LoadMapText(const LoadModule& module, std::size_t size);
 
 // Where a text ends: at the first 00 or 1A after which only padding
 // follows (more 00 and 1A bytes, or the rest of the last 256-byte sector),
-// else at the file's end.
+// else at the file's end.  A run of 00 that fills a sector's tail with more
+// of the file after it is padding inside the text, not its end.
 std::size_t TextEnd(FileBytes bytes);
 
 struct TextContent {
-  std::string text;     // up to the text's end, CR LF and CR as LF; other bytes as they are
+  std::string text;     // up to the text's end, sector-tail padding dropped, CR LF, CR and 8D as LF; other bytes as they are
   std::size_t end = 0;  // the text's end in the file
 };
 

@@ -1,9 +1,21 @@
-// A file's kind from its first byte and, for text, every byte up to the
-// text's end.
-#include <array>
+// A file's kind by its structure, read from as few bytes as decide it:
+//   - BASIC: byte 0 is FF and, from byte 1, the line chain holds over the
+//     first 512 bytes (or the whole file when shorter): each line a 2-byte
+//     next-line address (0000 ends the program), a 2-byte line number
+//     higher than the one before, at most 255 bytes and 00.  A chain cut
+//     off by the end of those bytes holds as far as it goes; one that ends
+//     holds when it ends in the file's last sector, as a saved program does
+//     (a directory file's allocation sector can read as a short chain).
+//   - A load module: byte 0 is 01 (a load block) or 05 (a header).
+//   - Text: text bytes (content/text_bytes.h) up to the text's end, 00 runs
+//     that fill a sector's tail skipped; the file's first byte is not
+//     padding.
+//   - Anything else is binary.
+#include <algorithm>
+#include <cstring>
 
-#include "content/byte_view.h"
 #include "content/content.h"
+#include "content/text_bytes.h"
 
 namespace vorlip {
 
@@ -20,59 +32,109 @@ const char* KindName(FileKind kind) {
 
 namespace {
 
-// Printable ASCII, CR, LF and TAB, by byte value.
-constexpr std::array<bool, 256> kTextBytes = [] {
-  std::array<bool, 256> text{};
-  for (unsigned c = 0x20; c <= 0x7E; ++c) text[c] = true;
-  text['\r'] = text['\n'] = text['\t'] = true;
-  return text;
-}();
+using namespace text_bytes;
 
-bool IsTextByte(std::uint8_t c) { return kTextBytes[c]; }
-bool IsPadding(std::uint8_t c) { return c == 0x00 || c == 0x1A; }
+constexpr std::size_t kBasicWindow = 512;
+constexpr std::size_t kLongestLine = 255;
 
-std::optional<FileKind> KindByFirstByte(std::uint8_t first) {
-  if (first == 0xFF) return FileKind::Basic;
-  if (first == 0x01 || first == 0x05) return FileKind::LoadModule;
+enum class Chain { Ends, Fails, Cut };
+
+// How the chain reads; `end` is set to the offset just after the end mark.
+Chain BasicChain(FileBytes b, std::size_t& end) {
+  std::size_t pos = 1;
+  long previous = -1;
+  for (;;) {
+    if (pos + 2 > b.size()) return Chain::Cut;
+    if (b[pos] == 0 && b[pos + 1] == 0) {
+      end = pos + 2;
+      return Chain::Ends;
+    }
+    if (pos + 4 > b.size()) return Chain::Cut;
+    const long number = b[pos + 2] | (b[pos + 3] << 8);
+    if (number <= previous) return Chain::Fails;
+    previous = number;
+    const std::size_t start = pos + 4;
+    const std::size_t look = std::min(b.size() - start, kLongestLine + 1);
+    const void* zero = std::memchr(b.data() + start, 0, look);
+    if (!zero) return look > kLongestLine ? Chain::Fails : Chain::Cut;
+    pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - b.data()) + 1;
+  }
+}
+
+// The high bit of each of the eight bytes at `p` that is neither 20-7E
+// nor CR, exactly (no carry crosses from one byte to the next): none on
+// the lines of a text.
+std::uint64_t NotPlainText(const std::uint8_t* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  constexpr std::uint64_t kOnes = ~0ULL / 255, kHigh = kOnes * 0x80, kLow = kOnes * 0x7F;
+  const std::uint64_t low = x & kLow;
+  const std::uint64_t atLeast20 = (low + kOnes * 0x60) | x;
+  const std::uint64_t atLeast7F = (low + kOnes) | x;
+  const std::uint64_t z = x ^ (kOnes * '\r');
+  const std::uint64_t cr = ~(((z & kLow) + kLow) | z);
+  return ((~atLeast20 & ~cr) | atLeast7F) & kHigh;
+}
+
+// The text rule over `b`: `complete` when b is the whole file; otherwise
+// b is its start and no byte of b lies in its last sector.  Empty when
+// only more bytes can tell.
+std::optional<FileKind> TextKind(FileBytes b, bool complete) {
+  const std::size_t n = b.size();
+  const std::size_t lastSector = complete && n > 0 ? (n - 1) / kSector * kSector : n;
+  std::size_t i = 0;
+  while (i < n) {
+    while (i + 8 <= n && NotPlainText(b.data() + i) == 0) i += 8;
+    if (i >= n) break;
+    const std::uint8_t c = b[i];
+    if (IsText(c)) {
+      ++i;
+      continue;
+    }
+    if (!IsPadding(c) || i == 0) return FileKind::Binary;
+    if (c == 0x00) {
+      if (const ZeroRun run = ZeroRunAt(b, i); run.tail) {
+        i = run.end;
+        continue;
+      }
+    }
+    if (i >= lastSector) return FileKind::Text;
+    for (std::size_t k = i; k < n; ++k)
+      if (!IsPadding(b[k])) return FileKind::Binary;
+    if (complete) return FileKind::Text;
+    return std::nullopt;
+  }
+  if (complete) return FileKind::Text;
   return std::nullopt;
+}
+
+std::optional<FileKind> Kind(FileBytes b, bool complete) {
+  if (b.empty()) return complete ? std::optional(FileKind::Empty) : std::nullopt;
+  if (b[0] == 0x01 || b[0] == 0x05) return FileKind::LoadModule;
+  if (b[0] == 0xFF) {
+    std::size_t end = 0;
+    switch (BasicChain(b.first(std::min(b.size(), kBasicWindow)), end)) {
+      case Chain::Fails: return FileKind::Binary;
+      // The start of a longer file holds no byte of its last sector.
+      case Chain::Ends:
+        return complete && (end - 1) / kSector == (b.size() - 1) / kSector ? FileKind::Basic : FileKind::Binary;
+      case Chain::Cut:
+        if (complete || b.size() >= kBasicWindow) return FileKind::Basic;
+        return std::nullopt;
+    }
+  }
+  return TextKind(b, complete);
 }
 
 }  // namespace
 
-FileKind KindOfBytes(FileBytes bytes) {
-  if (bytes.empty()) return FileKind::Empty;
-  if (const std::optional<FileKind> kind = KindByFirstByte(bytes.front())) return *kind;
-  // Text up to its end (TextEnd), in one pass: the first byte that is not
-  // text either ends it or makes the file binary.
-  std::size_t text = bytes.size();  // after the last byte that is not padding
-  while (text > 0 && IsPadding(bytes[text - 1])) --text;
-  const std::size_t lastSector = (bytes.size() - 1) / 256;
-  std::size_t i = 0;
-  for (const std::uint8_t c : bytes) {
-    if (!IsTextByte(c)) {
-      const bool ends = IsPadding(c) && (i >= text || i / 256 == lastSector);
-      return ends && i > 0 ? FileKind::Text : FileKind::Binary;
-    }
-    ++i;
-  }
-  return FileKind::Text;
-}
+FileKind KindOfBytes(FileBytes bytes) { return *Kind(bytes, true); }
 
-std::optional<FileKind> KindOfStart(FileBytes start) {
-  if (start.empty()) return std::nullopt;
-  if (const std::optional<FileKind> kind = KindByFirstByte(start.front())) return *kind;
-  // Outside the last sector a 00 or 1A ends the text only when nothing but
-  // padding follows it: a byte after it that is not padding puts it, and
-  // everything up to that byte, inside the text.
-  bool padding = false;
-  for (const std::uint8_t c : start) {
-    if (IsPadding(c)) {
-      padding = true;
-    } else if (padding || !IsTextByte(c)) {
-      return FileKind::Binary;
-    }
-  }
-  return std::nullopt;
+std::optional<FileKind> KindOfStart(FileBytes start) { return Kind(start, false); }
+
+std::size_t ExactLength(std::size_t gathered, std::optional<long long> size) {
+  if (size && *size > 0 && static_cast<unsigned long long>(*size) < gathered) return static_cast<std::size_t>(*size);
+  return gathered;
 }
 
 }  // namespace vorlip

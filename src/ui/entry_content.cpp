@@ -64,7 +64,7 @@ EntryView ViewEntry(State& s, int row) {
   long long size = static_cast<long long>(gathered.size());
   if (facts) {
     size = facts->size;
-    if (static_cast<std::size_t>(size) < gathered.size()) gathered.resize(static_cast<std::size_t>(size));
+    gathered.resize(ExactLength(gathered.size(), size));
   }
   view.bytes = gathered;
   view.textName = view.name;
@@ -85,6 +85,7 @@ EntryView ViewEntry(State& s, int row) {
   if (damaged > 0) parts << QStringLiteral("Damaged sectors: %1 (shown as read)").arg(damaged);
   view.facts = parts.join(QStringLiteral("    "));
   view.hex = QString::fromStdString(HexDump(bytes));
+  view.text = QString::fromStdString(ReadableForm(bytes, ViewForm::Text).text);
   view.readable = QString::fromStdString(readable.text);
   if (!readable.error.empty()) {
     const QString stopped = QStringLiteral("read in part: ") + QString::fromStdString(readable.error);

@@ -16,6 +16,7 @@ struct EntryView {
   QString facts;                    // kind, size, attributes, record count
   QString readable;                 // the content in its readable form
   QString hex;                      // the content as a hex dump
+  QString text;                     // the content read as text, whatever its kind
   QString reason;                   // the entry could not be read (or read only in part): why
   QString textName;                 // what Save as Text proposes
   std::vector<std::uint8_t> bytes;  // the file as a copy gives it, cut at its exact size

@@ -53,6 +53,9 @@ EntryViewer::EntryViewer(QWidget* parent) : QFrame(parent) {
   hex_ = new QCheckBox(QStringLiteral("&Hex"), this);
   hex_->setObjectName(QStringLiteral("ViewerHex"));
   hex_->setAccessibleName(QStringLiteral("Show as hex"));
+  text_ = new QCheckBox(QStringLiteral("Te&xt"), this);
+  text_->setObjectName(QStringLiteral("ViewerText"));
+  text_->setAccessibleName(QStringLiteral("Show as text"));
   save_ = new QPushButton(QStringLiteral("Save as &Text..."), this);
   save_->setObjectName(QStringLiteral("ViewerSaveAsText"));
   save_->setAccessibleName(QStringLiteral("Save as Text"));
@@ -62,6 +65,7 @@ EntryViewer::EntryViewer(QWidget* parent) : QFrame(parent) {
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(hex_);
+  buttons->addWidget(text_);
   buttons->addStretch(1);
   buttons->addWidget(save_);
   buttons->addWidget(close_);
@@ -72,7 +76,15 @@ EntryViewer::EntryViewer(QWidget* parent) : QFrame(parent) {
   column->addWidget(content_, 1);
   column->addLayout(buttons);
 
-  connect(hex_, &QCheckBox::toggled, this, &EntryViewer::Fill);
+  // One form at a time: either switch turns the other off.
+  connect(hex_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) text_->setChecked(false);
+    Fill();
+  });
+  connect(text_, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) hex_->setChecked(false);
+    Fill();
+  });
   connect(save_, &QPushButton::clicked, this, &EntryViewer::saveAsTextAsked);
   connect(close_, &QPushButton::clicked, this, &EntryViewer::closeAsked);
   ShowNothing();
@@ -100,7 +112,7 @@ void EntryViewer::Fill() {
   facts_->setText(view_.facts);
   reason_->setText(view_.reason);
   reason_->setVisible(!view_.reason.isEmpty());
-  content_->setPlainText(hex_->isChecked() ? view_.hex : view_.readable);
+  content_->setPlainText(hex_->isChecked() ? view_.hex : text_->isChecked() ? view_.text : view_.readable);
   save_->setEnabled(true);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The pane beside the form that shows the selected entry: its name and
 // facts, and its content in readable form (a BASIC listing, a load map,
-// text, or hex) in a fixed-width font, with a switch to hex, "Save as
-// Text..." and a button that closes the pane.
+// text, or hex) in a fixed-width font, with switches to hex and to text,
+// "Save as Text..." and a button that closes the pane.
 #include <QFrame>
 #include <functional>
 
@@ -29,6 +29,7 @@ class EntryViewer : public QFrame {
   QString ShownText() const;
 
   QCheckBox* hexSwitch() const { return hex_; }
+  QCheckBox* textSwitch() const { return text_; }
   QPushButton* saveButton() const { return save_; }
   QPushButton* closeButton() const { return close_; }
   QPlainTextEdit* content() const { return content_; }
@@ -48,6 +49,7 @@ class EntryViewer : public QFrame {
   QLabel* reason_;
   QPlainTextEdit* content_;
   QCheckBox* hex_;
+  QCheckBox* text_;
   QPushButton* save_;
   QPushButton* close_;
 };

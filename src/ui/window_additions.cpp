@@ -238,7 +238,8 @@ void VorlipMain::PlaceViewer() {
     connect(viewer_, &EntryViewer::saveAsTextAsked, this, &VorlipMain::SaveViewerText);
     setTabOrder(chosenNameBox_, viewer_->content());
     setTabOrder(viewer_->content(), viewer_->hexSwitch());
-    setTabOrder(viewer_->hexSwitch(), viewer_->saveButton());
+    setTabOrder(viewer_->hexSwitch(), viewer_->textSwitch());
+    setTabOrder(viewer_->textSwitch(), viewer_->saveButton());
     setTabOrder(viewer_->saveButton(), viewer_->closeButton());
   }
   if (!viewer_) return;

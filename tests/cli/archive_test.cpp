@@ -39,7 +39,7 @@ TEST_F(Cli, DirGivesExactSizesAndAttributes) {
   EXPECT_NE(plain.out.find("Index  Name          Sector  Slot  Records      Size  Attr  Kind\n"
                            "    0  CUT/DAT          173     0        8      1802  --0   binary\n"
                            "    1  FULL/DAT         172     0        3       768  --0   binary\n"
-                           "    2  NONE/DAT         172     2        0         0  --0   empty\n"
+                           "    2  NONE/DAT         172     2        0         0  --0   binary\n"
                            "    3  PART/DAT         172     1        3       612  SI5   binary\n"),
             std::string::npos)
       << plain.out;

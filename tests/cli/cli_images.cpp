@@ -1,6 +1,8 @@
 #include "cli_images.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "testkit/content_files.h"
 
@@ -94,6 +96,40 @@ Bytes KindsJv1() {
   place(3, "DUMP", "BIN", SampleBinary(), 51, 8);
   place(4, "EMPTY", "", {}, 0, 0);
   place(5, "CUT", "BAS", cut, 0, 9);
+  return ToJv1(disk);
+}
+
+Bytes StructureKindsJv1() {
+  Disk disk = Jv1Disk();
+  auto fill = [&disk](int L, const Bytes& data) {
+    Bytes sector = data;
+    sector.resize(256, 0);
+    disk.Data(L) = sector;
+  };
+  Bytes allocation(256, 0xFF);
+  for (int t = 2; t < 40; ++t) allocation[static_cast<std::size_t>(t)] = 0xFC;
+  const std::string name = "DATADISK01/02/87";
+  std::copy(name.begin(), name.end(), allocation.begin() + 0xD0);
+  allocation[0xE0] = 0x0D;
+  std::fill(allocation.begin() + 0xE1, allocation.end(), 0);
+  fill(50, allocation);
+  Bytes hashes(256, 0);
+  hashes[0] = 0xA2, hashes[1] = 0xC4, hashes[32] = 0x51;
+  fill(51, hashes);
+  for (int L = 52; L < 56; ++L) fill(L, {});
+  PutEntry(disk, 50 + 2, 0, Entry("BOOT", "SYS", 1, {0x00, 0x00, 0xFF}));
+  PutEntry(disk, 172, 0, Entry("DIR", "SYS", 6, {0x05, 0x01, 0xFF}));
+  fill(60, TokenisedProgram({{20, {0xB2}}, {10, {0x80}}}));
+  PutEntry(disk, 172, 1, Entry("DOWN", "BAS", 1, {0x06, 0x00, 0xFF}));
+  const Bytes module = SampleModule();
+  for (int r = 0; r < 10; ++r)
+    fill(70 + r, r < 3 ? Bytes(module.begin() + r * 256, module.begin() + (r + 1) * 256) : Bytes(256, 0xE5));
+  PutEntry(disk, 172, 2, Entry("LOAD", "CMD", 0, {0x07, 0x01, 0xFF}));
+  auto text = [](const char* t) { return Bytes(t, t + std::char_traits<char>::length(t)); };
+  fill(80, text("ONCE UPON A TIME\x8D"));
+  fill(81, text("THERE WAS A DISK.\r"));
+  fill(82, text("THE END\x8D\x1A"));
+  PutEntry(disk, 172, 3, Entry("STORY", "TXT", 3, {0x08, 0x00, 0xFF}));
   return ToJv1(disk);
 }
 

@@ -63,6 +63,15 @@ Bytes CollisionJv1();
 //   CUT/BAS    the sample program's first 26 bytes (to "30 IF"), then '!' to the sector's end, track 9
 Bytes KindsJv1();
 
+// JV1 whose files' kinds are told by their structure, not their first byte:
+//   DIR/SYS    a directory file: an allocation sector (FF first, an
+//              auto-command field ending in 00 bytes), the index sector of
+//              name hashes and entry sectors; 6 records, track 5
+//   DOWN/BAS   a program whose line numbers fall; 1 record, track 6
+//   LOAD/CMD   the sample module in a 10-sector extent, 0 records; track 7
+//   STORY/TXT  three lines ended by 8D and CR, each sector's tail 00; 3 records, track 8
+Bytes StructureKindsJv1();
+
 // DMK whose track 1 records the track number 254 in its first sector ID.
 Bytes BadTrackDmk();
 

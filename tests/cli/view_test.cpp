@@ -2,6 +2,7 @@
 // each kind.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -141,6 +142,30 @@ TEST_F(Cli, ViewTakesArchivedImagesAndAlwaysGivesOneObject) {
     EXPECT_TRUE(j["error"].is_string()) << j;
     EXPECT_NE(r.err, "");
   }
+}
+
+// The kind by structure: dir and view agree on each file, decided on the
+// bytes a copy writes; a text with 8D line ends and 00-padded sector tails
+// reads as its lines in view and copy --text.
+TEST_F(Cli, DirAndViewTellKindsByStructure) {
+  const std::string image = Image(StructureKindsJv1());
+  const std::map<std::string, std::string> expected = {
+      {"DIR/SYS", "binary"}, {"DOWN/BAS", "binary"}, {"LOAD/CMD", "load-module"}, {"STORY/TXT", "text"}};
+  std::map<std::string, std::string> listed, viewed;
+  const json listing = json::parse(Run({"dir", "--json", image}).out);
+  for (const json& e : listing["entries"]) listed[e["name"]] = e["kind"];
+  for (const auto& [name, kind] : expected) viewed[name] = json::parse(Run({"view", "--json", image, name}).out)["kind"];
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(viewed, expected);
+  EXPECT_NE(Run({"view", image, "LOAD/CMD"}).out.find("PROG01"), std::string::npos);
+  const std::string story = "ONCE UPON A TIME\nTHERE WAS A DISK.\nTHE END\n";
+  CliRun view = Run({"view", image, "STORY/TXT"});
+  EXPECT_EQ(view.status, 0) << view.err;
+  EXPECT_EQ(view.out, story);
+  CliRun copied = Run({"copy", "--text", "-o", ".", image, "STORY/TXT"});
+  EXPECT_EQ(copied.status, 0) << copied.err;
+  const Bytes written = Read("STORY.TXT");
+  EXPECT_EQ(std::string(written.begin(), written.end()), story);
 }
 
 TEST_F(Cli, DirGivesEachEntrysKind) {

@@ -37,6 +37,31 @@ bool IsPrintableAscii(const std::string& s, bool lineEnds) {
 
 // ---- Kinds ----------------------------------------------------------------
 
+// A directory file as the DOS keeps it: the allocation sector (FF for the
+// full tracks, FC for the free ones, the disk's name and date, an
+// auto-command field ending in 00 bytes), the index sector of name hashes,
+// then entry sectors.
+Bytes DirectoryFile() {
+  Bytes allocation(256, 0xFF);
+  for (int t = 2; t < 40; ++t) allocation[static_cast<std::size_t>(t)] = 0xFC;
+  const std::string name = "DATADISK01/02/87";
+  std::copy(name.begin(), name.end(), allocation.begin() + 0xD0);
+  allocation[0xE0] = 0x0D;
+  std::fill(allocation.begin() + 0xE1, allocation.end(), 0);
+  Bytes hashes(256, 0);
+  hashes[0] = 0xA2, hashes[1] = 0xC4, hashes[32] = 0x51;
+  return allocation + hashes + Repeat(0, 4 * 256);
+}
+
+// Lines ended by 8D and CR, each sector's tail filled with 00.
+Bytes SectorText() {
+  Bytes text = B("ONCE UPON A TIME\x8DTHERE WAS\r\n");
+  text.resize(256, 0);
+  text = text + B("A DISK.\x8D");
+  text.resize(512, 0);
+  return text + B("THE END\x8D\x1A") + Repeat(0, 100);
+}
+
 TEST(FileKindOfBytes, FollowsTheFirstByteAndTheTextsBytes) {
   struct Case {
     const char* what;
@@ -53,9 +78,23 @@ TEST(FileKindOfBytes, FollowsTheFirstByteAndTheTextsBytes) {
       {"text, 1A and zero padding", B("HI\r\x1A") + Repeat(0, 200), FileKind::Text},
       {"text, 00 and leftovers of its last sector", B("HI\r") + Bytes{0} + Repeat(0xE5, 40), FileKind::Text},
       {"a graphics byte in the text", B("HI\x80\r"), FileKind::Binary},
-      {"00 before text of a later sector", B("HI") + Repeat(0, 300) + B("MORE"), FileKind::Binary},
+      {"00 before text later in a sector not the last", B("HI") + Repeat(0, 100) + Repeat('A', 300), FileKind::Binary},
+      {"a sector's tail of 00, then a last sector that starts with 00", B("HI") + Repeat(0, 300) + B("MORE"),
+       FileKind::Text},
       {"padding only", Repeat(0, 512), FileKind::Binary},
       {"machine code", {0xC3, 0x00, 0x52}, FileKind::Binary},
+      {"a directory file", DirectoryFile(), FileKind::Binary},
+      {"a program whose line numbers fall", Program({{20, B("\xB2")}, {10, B("\x80")}}), FileKind::Binary},
+      {"a program whose numbers repeat", Program({{10, B("\xB2")}, {10, B("\x80")}}), FileKind::Binary},
+      {"a line longer than 255 bytes", Program({{10, Repeat('A', 256)}}), FileKind::Binary},
+      {"a program cut off in its line", Bytes{0xFF, 0x10, 0x6A, 10, 0, 0xB2}, FileKind::Basic},
+      {"a program that ends in its last sector", Program({{10, B("\xB2")}}) + Repeat(0xE5, 240), FileKind::Basic},
+      {"a program that ends before its last sector", Program({{10, B("\xB2")}}) + Repeat(0xE5, 300),
+       FileKind::Binary},
+      {"text with 8D line ends and sector tails of 00", SectorText(), FileKind::Text},
+      {"8D inside a word", B("HI\x8DTHERE"), FileKind::Text},
+      {"another byte with its top bit set", B("HI\x8ETHERE"), FileKind::Binary},
+      {"a sector's tail of 1A before more text", B("HI\x1A") + Repeat(0, 300) + B("MORE"), FileKind::Binary},
   };
   for (const Case& c : cases) EXPECT_EQ(KindOfBytes(c.bytes), c.kind) << c.what;
   EXPECT_STREQ(KindName(FileKind::LoadModule), "load-module");
@@ -77,6 +116,11 @@ TEST(FileKindOfBytes, TheStartDecidesOnlyWhatTheWholeFileSays) {
       Program({{10, B("\xB2")}}) + Repeat(0, 600),
       Bytes{0x05, 0x01, 'X'} + Repeat(0, 600),
       Bytes{0x20} + text + text + Repeat(0, 700),
+      DirectoryFile(),
+      SectorText(),
+      Program({{10, Repeat('A', 200)}, {20, Repeat('B', 200)}, {30, Repeat('C', 200)}}) + Repeat(0, 100),
+      Program({{10, Repeat('A', 200)}, {5, Repeat('B', 200)}}) + Repeat(0, 300),
+      Repeat('A', 256) + Repeat(0, 256) + Bytes{'B', 0x00, 'C'} + Repeat(0, 300),
   };
   for (const Bytes& file : files) {
     const FileKind whole = KindOfBytes(file);
@@ -269,6 +313,9 @@ TEST(TextReader, TurnsLineEndsAndFindsTheEnd) {
        "A\0"s + std::string(300, ' ') + "B", 303},
       {"no end byte", B("ABC"), "ABC", 3},
       {"nothing", {}, "", 0},
+      {"8D line ends and sector tails of 00", SectorText(), "ONCE UPON A TIME\nTHERE WAS\nA DISK.\nTHE END\n", 520},
+      {"00 inside a sector, text after in it", B("A") + Bytes{0, 0} + B("B") + Repeat('C', 300), "A\0\0B"s + std::string(300, 'C'),
+       304},
   };
   for (const Case& c : cases) {
     const TextContent t = ReadText(c.bytes);

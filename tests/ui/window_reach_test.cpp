@@ -189,7 +189,8 @@ TEST_F(ReachTest, EveryControlHasAnAccessibleNameAndTheViewerJoinsTheTabOrder) {
   ClickRow(0);
   Control<QWidget>("Text1")->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), Control<QWidget>("Text1"));
-  const QWidget* order[] = {window->viewer()->content(), window->viewer()->hexSwitch(), window->viewer()->saveButton(),
+  const QWidget* order[] = {window->viewer()->content(),     window->viewer()->hexSwitch(),
+                            window->viewer()->textSwitch(),  window->viewer()->saveButton(),
                             window->viewer()->closeButton(), Control<QWidget>("TxtFilename")};
   for (const QWidget* next : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -86,6 +86,14 @@ TEST_F(ViewerTest, FollowsTheSelectionAndShowsEachKindReadably) {
   EXPECT_TRUE(Shown().startsWith("00000000  ff ")) << Shown().toStdString();
   Viewer()->hexSwitch()->setChecked(false);
   EXPECT_TRUE(Shown().startsWith("10 CLS\n"));
+  // The text switch shows any file as text, and turns the hex switch off.
+  Viewer()->hexSwitch()->setChecked(true);
+  Viewer()->textSwitch()->setChecked(true);
+  EXPECT_FALSE(Viewer()->hexSwitch()->isChecked());
+  EXPECT_TRUE(Shown().startsWith("\\xFF")) << Shown().toStdString();
+  Viewer()->hexSwitch()->setChecked(true);
+  EXPECT_FALSE(Viewer()->textSwitch()->isChecked());
+  Viewer()->hexSwitch()->setChecked(false);
 
   // The fixed-width font.
   EXPECT_TRUE(QFontInfo(Viewer()->content()->font()).fixedPitch());
