@@ -39,6 +39,9 @@ namespace vorlip::cli {
 
 namespace {
 
+constexpr int kCpmLayout = 1;  // a CP/M directory (32-byte entries of its own family)
+
+
 struct FileRow {
   std::string name;  // as the window shows it (NAME/EXT), Latin-1
   std::optional<long long> size;  // the entry's exact size
@@ -54,7 +57,7 @@ struct ImageRow {
   long long size = 0;
   std::string container;
   std::string reading;
-  int layout = 0;  // entry size of the directory read, 0: none
+  int layout = 0;  // entry size of the directory read, 0: none, kCpmLayout: CP/M
   int files = 0, others = 0, damagedFiles = 0;
   std::size_t damagedSectors = 0;
   OpenResult open;
@@ -104,7 +107,7 @@ ImageRow AuditImage(const Input& in) {
   const bool listed = row.open.outcome == OpenOutcome::Listed || row.open.outcome == OpenOutcome::PartialListing ||
                       row.open.outcome == OpenOutcome::NoDirectory;
   if (!listed && s.List1.ListCount() == 0) return row;
-  row.layout = s.dir48flag == 1 ? 48 : 32;
+  row.layout = s.cpm ? kCpmLayout : s.dir48flag == 1 ? 48 : 32;
   SoundnessMap soundness;
   row.damagedSectors = DamagedSectors(s, &soundness).size();
   for (int i = 0; i < s.List1.ListCount(); ++i) {
@@ -121,7 +124,7 @@ ImageRow AuditImage(const Input& in) {
     if (bytes.read) {
       file.size = bytes.size;
       file.bytes = static_cast<long long>(bytes.bytes.size());
-      file.kind = KindName(KindOfBytes(FileBytes(bytes.bytes).first(bytes.ExactLength())));
+      file.kind = KindName(KindOnDisk(s, KindOfBytes(FileBytes(bytes.bytes).first(bytes.ExactLength()))));
       file.sha256 = Sha256Hex(bytes.bytes.data(), bytes.bytes.size());
     } else {
       file.error = bytes.error;
@@ -174,7 +177,7 @@ std::vector<SharedFile> SharedFiles(const std::vector<ImageRow>& rows, const std
   return shared;
 }
 
-const char* LayoutText(int layout) { return layout == 48 ? "48-byte entries" : layout == 32 ? "32-byte entries" : "no layout"; }
+const char* LayoutText(int layout) { return layout == kCpmLayout ? "CP/M" : layout == 48 ? "48-byte entries" : layout == 32 ? "32-byte entries" : "no layout"; }
 
 std::string Plural(long long n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -233,7 +236,7 @@ std::string JsonReport(const std::vector<ImageRow>& rows, const std::map<std::si
     Number(out, "size", r.size);
     Text(out, "container", r.container);
     Text(out, "reading", r.container.empty() ? "" : r.reading);
-    out += ", \"layout\": " + (r.layout ? std::to_string(r.layout) : std::string("null"));
+    out += ", \"layout\": " + (r.layout == kCpmLayout ? std::string("\"cpm\"") : r.layout ? std::to_string(r.layout) : std::string("null"));
     Number(out, "files", r.files);
     Number(out, "other_records", r.others);
     Number(out, "damaged_sectors", static_cast<long long>(r.damagedSectors));
@@ -329,7 +332,7 @@ std::string CsvReport(const std::vector<ImageRow>& rows, const std::map<std::siz
       f[7] = std::to_string(r.damagedSectors);
       f[8] = std::to_string(r.damagedFiles);
     }
-    if (r.layout) f[4] = std::to_string(r.layout);
+    if (r.layout) f[4] = r.layout == kCpmLayout ? "cpm" : std::to_string(r.layout);
     out += CsvLine(f);
   }
   if (files)

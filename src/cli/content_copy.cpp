@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/entry_bytes.h"
 #include "content/content.h"
 
 namespace vorlip::cli {
@@ -22,7 +23,7 @@ CopyOptions::Reshaped Reshape(State& s, std::optional<long long> size, const Con
   const wide gathered = WholeNumber(s.fpb);
   const FileBytes whole(gathered > 0 ? s.filebuf.range(0, gathered) : nullptr, static_cast<std::size_t>(gathered));
   const FileBytes exact = whole.first(ExactLength(whole.size(), size));
-  const FileKind kind = KindOfBytes(exact);
+  const FileKind kind = KindOnDisk(s, KindOfBytes(exact));
   // A program and a module are read to their own end, also past an
   // end-of-file byte that says less.
   if (kind == FileKind::Basic && choice.Any()) {

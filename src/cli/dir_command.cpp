@@ -125,7 +125,7 @@ int Dir(const Arguments& a) {
       // line on standard error alone.
       if (!w.FileType().empty() || w.Summary() || !rows.empty()) {
         header(image);
-        PrintPlain(w, rows, damaged, a.allEntries);
+        PrintPlain(w, rows, damaged, a.allEntries, static_cast<bool>(s.cpm));
       }
     }
     // What it says on standard error follows its listing.

@@ -5,6 +5,10 @@
 
 namespace vorlip::cli {
 
+FileKind KindOnDisk(const State& s, FileKind kind) {
+  return s.cpm && (kind == FileKind::Basic || kind == FileKind::LoadModule) ? FileKind::Binary : kind;
+}
+
 EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit, std::optional<std::optional<long long>> size) {
   EntryBytes out;
   const int selected = s.List1.ListIndex;
@@ -44,12 +48,12 @@ std::optional<FileKind> EntryKind(State& s, int index, std::optional<long long> 
   const std::size_t exact = start.ExactLength();
   const bool sized = start.size && *start.size > 0;
   if (start.bytes.size() < kStart || (sized && *start.size <= static_cast<long long>(kStart)))
-    return KindOfBytes(FileBytes(start.bytes).first(exact));
+    return KindOnDisk(s, KindOfBytes(FileBytes(start.bytes).first(exact)));
   const std::size_t notLast = sized ? kStart : 256;
-  if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(notLast))) return kind;
+  if (const std::optional<FileKind> kind = KindOfStart(FileBytes(start.bytes).first(notLast))) return KindOnDisk(s, *kind);
   const EntryBytes entry = ReadEntryBytes(s, index, -1, size);
   if (!entry.read) return std::nullopt;
-  return KindOfBytes(FileBytes(entry.bytes).first(entry.ExactLength()));
+  return KindOnDisk(s, KindOfBytes(FileBytes(entry.bytes).first(entry.ExactLength())));
 }
 
 }  // namespace vorlip::cli

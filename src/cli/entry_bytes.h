@@ -28,6 +28,11 @@ struct EntryBytes {
 // `sectorLimit` sectors when that is not negative); no message box is shown
 // and the selection is left as it was.  The exact size is looked up unless
 // `size` gives it already.
+// The kind as this disk's family reads it: the programs of the CP/M family
+// (whose first bytes can look like this family's BASIC or load modules) are
+// not read yet, and binary.
+FileKind KindOnDisk(const State& s, FileKind kind);
+
 EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit = -1,
                           std::optional<std::optional<long long>> size = std::nullopt);
 

@@ -57,16 +57,42 @@ std::string Suggestion(State& s, const std::string& want) {
 }  // namespace
 
 std::vector<std::string> EntryNameForms(State& s, int index) {
-  const std::string shown = Utf8FromLatin1(ShownName(s.List1.Text(index)));
+  std::string shown = Utf8FromLatin1(ShownName(s.List1.Text(index)));
+  const std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(index), s.List2.ItemData(index));
+  // A CP/M user other than 0 shows as a prefix of the list text.
+  std::string user;
+  if (facts && facts->user >= 0) {
+    user = std::to_string(facts->user) + ":";
+    if (shown.compare(0, user.size(), user) == 0) shown = shown.substr(user.size());
+  }
   std::vector<std::string> forms{shown};
   std::string dotted = shown;
   std::replace(dotted.begin(), dotted.end(), '/', '.');
   if (!dotted.empty() && dotted.back() == '.') dotted.pop_back();
   forms.push_back(dotted);
-  if (std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(index), s.List2.ItemData(index)))
-    forms.push_back(SafeFileName(facts->fileName));
+  if (facts) forms.push_back(SafeFileName(facts->fileName));
+  if (!user.empty()) {
+    const std::size_t plain = forms.size();
+    for (std::size_t k = 0; k < plain; ++k) forms.push_back(user + forms[k]);
+    if (!facts->folder.empty()) forms.push_back(SaveNameOf(*facts));
+  }
   return forms;
 }
+
+namespace {
+
+// Of several CP/M entries a name without a user gives, the one of user 0.
+std::vector<int> UserZero(State& s, const std::vector<int>& matches, const std::string& want) {
+  if (!s.cpm || matches.size() < 2 || want.find(':') != std::string::npos) return matches;
+  std::vector<int> zero;
+  for (int i : matches) {
+    const std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(i), s.List2.ItemData(i));
+    if (facts && facts->user == 0) zero.push_back(i);
+  }
+  return zero.size() == 1 ? zero : matches;
+}
+
+}  // namespace
 
 std::optional<int> FindEntry(State& s, const std::string& want, std::string& problem) {
   const int n = s.List1.ListCount();
@@ -89,7 +115,7 @@ std::optional<int> FindEntry(State& s, const std::string& want, std::string& pro
     if (same) exact.push_back(i);
     if (sameFolded) anyCase.push_back(i);
   }
-  const std::vector<int>& matches = exact.empty() ? anyCase : exact;
+  const std::vector<int> matches = UserZero(s, exact.empty() ? anyCase : exact, want);
   if (matches.size() == 1) return matches[0];
   if (matches.empty()) {
     problem = "there is no entry named " + PrintableFromUtf8(want) + Suggestion(s, want);

@@ -1,7 +1,9 @@
 #pragma once
 // How an ENTRY operand names a listed entry: by its index as `dir` prints
 // it, by its name as the window shows it (NAME/EXT), or by the name of the
-// file a copy writes (NAME.EXT), in any case.
+// file a copy writes (NAME.EXT), in any case.  On a CP/M disk a name may
+// carry its user (1:NAME.EXT); without one it names the file of user 0
+// where several users have the name.
 #include <optional>
 #include <string>
 #include <vector>

@@ -91,7 +91,7 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.name = ShownName(s.List1.Text(f.index));
     std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(f.index), s.List2.ItemData(f.index));
     if (!facts) continue;  // the copy fails and says why
-    own[k] = SafeFileName(facts->fileName);
+    own[k] = SaveNameOf(*facts);
     f.saveName = claims.Claim(own[k], true);
     if (f.saveName != own[k]) f.renamedFrom = own[k];
   }

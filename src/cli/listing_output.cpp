@@ -5,6 +5,7 @@
 #include "cli/text.h"
 #include "cli/trust_output.h"
 #include "commands/failure_reasons.h"
+#include "dos/cpm/cpm.h"
 #include "dos/dos.h"
 
 namespace vorlip::cli {
@@ -46,6 +47,12 @@ std::vector<Row> Rows(State& s, const SoundnessMap* known) {
     r.text = s.List1.Text(i);
     r.sector = s.List1.ItemData(i);
     r.slot = s.List2.ItemData(i);
+    r.name = ShownName(r.text);
+    // A CP/M user other than 0 is the list text's prefix ("1:"), a column of its own here.
+    if (s.cpm) {
+      const std::size_t colon = r.name.find(':');
+      if (colon != std::string::npos && colon <= 2) r.name = r.name.substr(colon + 1);
+    }
     rows.push_back(std::move(r));
   }
   // Looked up after the lists are read: the lookup moves the locator fields.
@@ -58,12 +65,16 @@ std::vector<Row> Rows(State& s, const SoundnessMap* known) {
   return rows;
 }
 
+std::string CpmAttributeText(const EntryFacts& f) {
+  return std::string(f.readOnly ? "R" : "-") + (f.system ? "S" : "-") + (f.archived ? "A" : "-");
+}
+
 std::string AttributeText(const EntryFacts& f) {
   return std::string(f.system ? "S" : "-") + (f.invisible ? "I" : "-") + std::to_string(f.protection);
 }
 
 void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std::vector<DamagedSector>& damaged,
-                bool allEntries) {
+                bool allEntries, bool cpm) {
   std::string out;
   if (!w.FileType().empty()) out += PrintableFromLatin1(w.FileType()) + "\n";
   if (w.Summary()) out += PrintableFromLatin1(*w.Summary()) + "\n";
@@ -75,16 +86,21 @@ void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std:
   }
   if (allEntries) passedOver = 0;
   if (rows.size() > static_cast<std::size_t>(passedOver)) {
-    out += "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n";
+    out += cpm ? "Index  User  Name          Records      Size  Attr  Kind\n"
+               : "Index  Name          Sector  Slot  Records      Size  Attr  Kind\n";
     for (const Row& r : rows) {
       if (!allEntries && r.check.kind != EntryClass::File) continue;
       out += Pad(std::to_string(r.index), 5, true) + "  ";
-      out += Pad(PrintableFromLatin1(ShownName(r.text)), 12, false) + "  ";
-      out += Pad(std::to_string(r.sector), 6, true) + "  ";
-      out += Pad(std::to_string(r.slot), 4, true) + "  ";
+      if (cpm) out += Pad(r.facts && r.facts->user >= 0 ? std::to_string(r.facts->user) : "-", 4, true) + "  ";
+      out += Pad(PrintableFromLatin1(r.name), 12, false) + "  ";
+      if (!cpm) {
+        out += Pad(std::to_string(r.sector), 6, true) + "  ";
+        out += Pad(std::to_string(r.slot), 4, true) + "  ";
+      }
       out += Pad(r.facts ? std::to_string(r.facts->records) : "?", 7, true) + "  ";
       out += Pad(r.facts ? std::to_string(r.facts->size) : "?", 8, true) + "  ";
-      out += Pad((r.facts ? AttributeText(*r.facts) : "?") + (r.check.damaged > 0 ? "!" : ""), 4, false) + "  ";
+      const std::string attributes = r.facts ? (cpm ? CpmAttributeText(*r.facts) : AttributeText(*r.facts)) : "?";
+      out += Pad(attributes + (r.check.damaged > 0 ? "!" : ""), 4, false) + "  ";
       out += std::string(r.kind ? KindName(*r.kind) : "?") + "\n";
     }
   }
@@ -128,6 +144,7 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
   out += w.Newdos80() ? ", \"newdos80\": true" : ", \"newdos80\": false";
   out += ", \"entry_size\": ";
   out += !listed ? "null" : s.dir48flag == 1 ? "48" : "32";
+  if (s.cpm) out += ", \"layout\": \"cpm\", \"parameters\": " + s.cpm->Parameters().Json();
   out += ", \"entries\": [";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
@@ -135,7 +152,7 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
     out += "{\"index\": " + std::to_string(row.index) + ", \"text\": ";
     AppendLatin1Json(out, row.text);
     out += ", \"name\": ";
-    AppendLatin1Json(out, ShownName(row.text));
+    AppendLatin1Json(out, row.name);
     out += ", \"sector\": " + std::to_string(row.sector) + ", \"slot\": " + std::to_string(row.slot);
     if (row.facts) {
       const EntryFacts& f = *row.facts;
@@ -143,6 +160,11 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
       out += std::string(", \"system\": ") + (f.system ? "true" : "false");
       out += std::string(", \"invisible\": ") + (f.invisible ? "true" : "false");
       out += ", \"protection\": " + std::to_string(f.protection);
+      if (s.cpm) {
+        out += ", \"user\": " + (f.user >= 0 ? std::to_string(f.user) : std::string("null"));
+        out += std::string(", \"read_only\": ") + (f.readOnly ? "true" : "false");
+        out += std::string(", \"archived\": ") + (f.archived ? "true" : "false");
+      }
     } else {
       out += ", \"records\": null, \"size\": null, \"system\": null, \"invisible\": null, \"protection\": null";
     }

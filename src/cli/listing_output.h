@@ -24,6 +24,7 @@ struct Row {
   std::optional<EntryFacts> facts;  // empty when the entry cannot be read
   std::optional<FileKind> kind;     // what the file holds; empty when its data cannot be read
   EntryCheck check;                 // what the record is, and its damaged sectors
+  std::string name;                 // the name as the listing shows it (NAME/EXT), Latin-1
 };
 
 // The outcome as the JSON reports name it.
@@ -37,12 +38,15 @@ std::vector<Row> Rows(State& s, const SoundnessMap* known = nullptr);
 // The type, the summary line, Newdos/80 and a table of the rows of files
 // (of every row with `allEntries`), then how many other records were passed
 // over and, when the disk has damaged sectors, how many files hold them.
+// A CP/M disk (`cpm`) has a User column and the attributes R, S, A.
 void PrintPlain(const ConsoleWindow& w, const std::vector<Row>& rows, const std::vector<DamagedSector>& damaged,
-                bool allEntries);
+                bool allEntries, bool cpm = false);
 
 // The attributes as a row shows them: S (system) or -, I (invisible) or -,
 // the protection level.
 std::string AttributeText(const EntryFacts& f);
+// On a CP/M disk: R (read-only), S (system), A (archive), or - for each.
+std::string CpmAttributeText(const EntryFacts& f);
 
 // The same with the image, the message boxes and the outcome, as one JSON
 // object on one line; "entry_size" names the directory layout read (32 or

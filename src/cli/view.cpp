@@ -132,7 +132,7 @@ int View(const Arguments& a) {
   }
   const FileBytes whole(entry.bytes);
   const FileBytes exact = whole.first(entry.ExactLength());
-  const FileKind kind = KindOfBytes(exact);
+  const FileKind kind = KindOnDisk(s, KindOfBytes(exact));
   const ViewForm form = a.viewAs == ViewForm::Auto ? FormForKind(kind) : a.viewAs;
   if (a.json) {
     std::string error;

@@ -11,6 +11,10 @@
 // The user sees one reading: what each reading shows is held until the
 // choice is made, then the chosen one's is shown and the others' dropped.
 //
+// A reading that decides for a file without listing one (IMD) leaves only
+// the rows that read beyond the standard families (CP/M) to be tried; the
+// refusal of an image made for reaching real disks leaves none.
+//
 // The 48-byte-entry directory layout is not a row: it is a directory
 // layout, recognised where every reading locates its directory (before the
 // Newdos/80 marker probe, in LocateDirectory).
@@ -19,6 +23,7 @@
 
 #include "commands/commands.h"
 #include "commands/held_window.h"
+#include "dos/cpm/cpm_reading.h"
 #include "dos/dos.h"
 #include "dos/dump_directory.h"
 #include "dos/entry_class.h"
@@ -51,10 +56,12 @@ struct Findings {
   bool standardRan = false;
   Container identified = Container::Rejected;  // the standard identification's answer
   bool noHeaderAlone = false;  // it refused the file with the no-header message and nothing else
+  bool refused = false;        // a reading refused the file for good (an image for reaching real disks)
 };
 
 struct Row {
   const char* name;
+  bool afterDecision;  // tried also after a reading decided without listing a file
   bool (*guard)(const State& loaded, const Findings& found);
   void (*read)(State& s, HeldWindow& w, Findings& found, Reading& reading);
 };
@@ -101,13 +108,14 @@ bool OtherToolsDmkGuard(const State& loaded, const Findings& found) {
   return found.noHeaderAlone && PassesDmkStructureTest(loaded);
 }
 
-void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings&, Reading& reading) {
+void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings& found, Reading& reading) {
   // An image for reaching real disks holds no disk data, whatever its
   // track length; that refusal decides.
   if (HasRealDiskSignature(s)) {
     w.ShowMessage(messages::RealDisk());
     reading.end = AnalysisEnd::Rejected;
     reading.decides = true;
+    found.refused = true;
     return;
   }
   ScanDmkOtherTools(s);
@@ -138,8 +146,8 @@ void ReadDecodedOtherTools(State& s, HeldWindow& w, Findings&, Reading& reading)
 }
 
 constexpr Row kDecodedReadings[] = {
-    {kStandardReading, DecodedStandardGuard, ReadDecodedStandard},
-    {kOtherToolsDmkReading, Always, ReadDecodedOtherTools},
+    {kStandardReading, false, DecodedStandardGuard, ReadDecodedStandard},
+    {kOtherToolsDmkReading, false, Always, ReadDecodedOtherTools},
 };
 
 // No file another reading reads begins with an HFE signature, so the
@@ -174,13 +182,23 @@ void ReadDump(State& s, HeldWindow& w, Findings&, Reading& reading) {
   reading.end = AnalysisEnd::Rejected;
 }
 
+// --- CP/M disks -----------------------------------------------------------
+
+// Any file the readings before gave nothing on, unless one refused it for good.
+bool CpmGuard(const State&, const Findings& found) { return !found.refused; }
+
+void ReadCpmDisk(State& s, HeldWindow& w, Findings&, Reading& reading) {
+  reading.end = ReadCpm(s, w) ? AnalysisEnd::Listed : AnalysisEnd::Rejected;
+}
+
 // The readings, in the order they are tried.
 constexpr Row kReadings[] = {
-    {kImdReading, ImdGuard, ReadImd},
-    {kHfeReading, HfeGuard, ReadHfe},
-    {kStandardReading, Always, ReadStandard},
-    {kOtherToolsDmkReading, OtherToolsDmkGuard, ReadOtherToolsDmk},
-    {kDumpReading, DumpGuard, ReadDump},
+    {kImdReading, false, ImdGuard, ReadImd},
+    {kHfeReading, false, HfeGuard, ReadHfe},
+    {kStandardReading, false, Always, ReadStandard},
+    {kOtherToolsDmkReading, false, OtherToolsDmkGuard, ReadOtherToolsDmk},
+    {kDumpReading, false, DumpGuard, ReadDump},
+    {kCpmReading, true, CpmGuard, ReadCpmDisk},
 };
 
 // A state on the bytes `loaded` holds, as loading leaves it for a reading.
@@ -208,12 +226,18 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
   // The first reading run, kept to be shown when no later one is taken.
   std::optional<Reading> standing;
   HeldWindow standingShown;
+  bool decided = false;  // a reading decided for the file without listing one
+  // The IMD reading decodes the file in place: the rows after it read the
+  // bytes as loaded.
+  std::optional<State> loaded;
+  if (ImdGuard(s, found)) loaded.emplace(FreshState(s));
   for (const Row* at = first; at != last; ++at) {
     const Row& row = *at;
+    if (decided && !row.afterDecision) continue;
     if (!row.guard(s, found)) continue;
     const bool first = !standing;
     std::optional<State> fresh;
-    if (!first) fresh.emplace(FreshState(s));
+    if (!first) fresh.emplace(FreshState(loaded ? *loaded : s));
     State& target = first ? s : *fresh;
     HeldWindow held;
     Reading reading;
@@ -222,10 +246,22 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
     } catch (const RunTimeFailure& failure) {
       reading.failure = failure;
     }
-    if (ListsAFile(target) || reading.decides) {
+    const bool listsAFile = ListsAFile(target);
+    if (listsAFile || (reading.decides && found.refused)) {
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
       return reading.Finish();
+    }
+    if (reading.decides) {
+      // It stands unless a later row lists a file.
+      decided = true;
+      if (!first) {
+        s = std::move(*fresh);
+        fresh.reset();
+      }
+      standing = reading;
+      standingShown = std::move(held);
+      continue;
     }
     if (first) {
       standing = reading;

@@ -38,6 +38,7 @@ inline constexpr const char* kDumpReading = "headerless-dump";
 // The row that decodes an HFE file's tracks; what it shows is read by one
 // of the two DMK readings, which the result names.
 inline constexpr const char* kHfeReading = "hfe";
+inline constexpr const char* kCpmReading = "cpm";
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::SilentEnd;

@@ -23,6 +23,22 @@ bool AlreadyThere(const State& s, const std::filesystem::path& target, WrittenFi
   return true;
 }
 
+// The folder of a file that goes into one of its own (a CP/M user's): made
+// when it is not there; "" when it can take the file, else why not.  A link
+// or a file of that name is never followed or replaced.
+std::string SubfolderProblem(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(folder, ec);
+  if (std::filesystem::is_directory(status)) return "";
+  if (status.type() == std::filesystem::file_type::not_found) {
+    if (std::filesystem::create_directory(folder, ec)) return "";
+    std::error_code again;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, again))) return "";
+    return TextFromPath(folder) + ": " + ec.message();
+  }
+  return TextFromPath(folder) + " is not a folder (a link there is never followed)";
+}
+
 CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
   CopyResult result;
   auto ended = [&result](CopyOutcome outcome, std::string error) {
@@ -87,6 +103,14 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
       if (options && options->sameBytesAreDone && AlreadyThere(s, target, options->written)) {
         result.outcome = CopyOutcome::AlreadyThere;
         break;
+      }
+      if (target.parent_path() != PathFromText(*chosen).parent_path()) {
+        const std::string problem = SubfolderProblem(target.parent_path());
+        if (!problem.empty()) {
+          w.ShowMessage(messages::SaveFailed());
+          result.bytes = 0;
+          return ended(CopyOutcome::SaveFailed, problem);
+        }
       }
       SaveResult saved = options ? SaveAsFile(s, w, target, options->written, options->batch, options->placed)
                                  : SaveAsFile(s, w, target);

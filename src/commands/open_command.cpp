@@ -63,6 +63,7 @@ OpenResult OpenCommand(State& s, Window& w) {
   }
   if (s.extra.imd) result.reading = kImdReading;
   if (s.extra.dump) result.reading = kDumpReading;
+  if (s.cpm) result.reading = kCpmReading;
   if (analysing) w.ShowLists(s.List1, s.List2);
   return result;
 }

@@ -66,4 +66,9 @@ std::string SafeFileName(const std::string& latin1Name) {
   return SafeNameFromUtf8(utf8);
 }
 
+std::string SaveNameOf(const EntryFacts& facts) {
+  const std::string name = SafeFileName(facts.fileName);
+  return facts.folder.empty() ? name : facts.folder + "/" + name;
+}
+
 }  // namespace vorlip

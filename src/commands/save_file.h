@@ -8,6 +8,7 @@
 
 #include "commands/file_writer.h"
 
+#include "dos/entry.h"
 #include "state/state.h"
 #include "state/window.h"
 
@@ -64,6 +65,10 @@ SaveResult SaveAsFile(const State& s, Window& w, const std::filesystem::path& pa
 // extension) gets a leading "_".  On Windows trailing points and blanks
 // become "_" too.
 std::string SafeFileName(const std::string& latin1Name);
+
+// The name a copy of an entry takes in the folder: its safe file name, under
+// its user folder where it has one (CP/M users other than 0: "user1/NAME.EXT").
+std::string SaveNameOf(const EntryFacts& facts);
 
 // The same rules for a name of this machine (UTF-8, or any bytes on POSIX
 // systems), such as an image's file name: bytes of 128 and above stay as

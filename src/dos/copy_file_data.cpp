@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "dos/dos.h"
+#include "dos/cpm/cpm_reading.h"
 #include "dos/layout48.h"
 
 namespace vorlip {
@@ -120,12 +121,14 @@ void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int se
 }  // namespace
 
 void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void(int32)>& visit) {
+  if (s.cpm) return;  // its records are not sectors of the locator (CheckCpmRecord)
   if (s.dir48flag == 1) return VisitLayout48Sectors(s, sector, slot, visit);
   WalkEntry(s, nullptr, sector, slot, false, -1, [](double) {}, visit);
 }
 
 void CopyFileData(State& s, Window& w, int sectorLimit) {
   s.unsoundcopied = 0;
+  if (s.cpm) return CopyCpmFile(s, sectorLimit);
   if (s.dir48flag == 1) return CopyLayout48File(s, w, sectorLimit);
   s.fpb = 0;
   const int16 dirsec = Checked16(WholeNumber(s.secnum));

@@ -1,5 +1,6 @@
 #include "dos/entry.h"
 
+#include "dos/cpm/cpm_reading.h"
 #include "dos/layout48.h"
 #include "image/image.h"
 
@@ -35,6 +36,7 @@ std::optional<EntryFacts> ListedEntryFacts(State& s, std::int32_t sector, std::i
   // with a count that cannot be copied; the listing reports the disk as it
   // is, the copy refuses it.
   try {
+    if (s.cpm) return CpmFacts(s, sector);
     if (s.dir48flag == 1) return Layout48Facts(s, sector, slot);
     SplitLogicalSector(s, Checked16(sector));
     FindSectorQuietly(s);

@@ -42,6 +42,13 @@ struct EntryFacts {
   bool system = false;
   bool invisible = false;
   int protection = 0;    // 0 (full access) to 7
+  // CP/M: the user (0-15; -1 on every other family), the read-only and
+  // archive attributes, and the folder a copy puts the file in ("user1"
+  // for user 1 ..., "" for user 0 and every other family).
+  int user = -1;
+  bool readOnly = false;
+  bool archived = false;
+  std::string folder;
 };
 
 // The facts of the 32-byte entry at `entry` (entry_facts.cpp).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dos/dos.h"
+#include "dos/cpm/cpm_reading.h"
 #include "dos/layout48.h"
 #include "image/image.h"
 #include "image/kept_locator_fields.h"
@@ -69,6 +70,8 @@ const char* EntryClassName(EntryClass c) {
     case EntryClass::Extension: return "extension";
     case EntryClass::Free: return "free";
     case EntryClass::Implausible: return "implausible";
+    case EntryClass::Label: return "label";
+    case EntryClass::DateStamp: return "date_stamp";
   }
   return "implausible";
 }
@@ -87,6 +90,13 @@ EntryClass ClassByBytes(int status, const std::uint8_t* nameAndExtension, bool f
 namespace {
 
 EntryCheck Check(State& s, std::int32_t sector, std::int32_t slot, bool sound, const SoundnessMap* known) {
+  if (s.cpm) {
+    try {
+      return CheckCpmRecord(s, sector);
+    } catch (const RunTimeFailure&) {
+      return EntryCheck{};
+    }
+  }
   KeptFields kept(s);
   EntryCheck check;
   try {

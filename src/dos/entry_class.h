@@ -18,9 +18,10 @@
 
 namespace vorlip {
 
-enum class EntryClass { File, Extension, Free, Implausible };
+// Label and DateStamp: the CP/M directory's disk label and date-stamp entries.
+enum class EntryClass { File, Extension, Free, Implausible, Label, DateStamp };
 
-// "file", "extension", "free", "implausible".
+// "file", "extension", "free", "implausible", "label", "date_stamp".
 const char* EntryClassName(EntryClass c);
 
 // The class the status byte and the 11 name and extension bytes give

@@ -80,10 +80,7 @@ class Reader {
 
 // Where a sector's data lies in the file: `count` bytes at `at`, or one
 // byte at `at` repeated (`filled`), or none.
-struct SectorData {
-  wide at = -1;
-  bool filled = false;
-};
+using SectorData = ImdSectorData;
 
 // One track record from the reader's position, its data located in the file.
 ImdTrack ReadTrack(Reader& r, std::vector<SectorData>& data) {
@@ -255,6 +252,18 @@ void ScanImd(State& s) {
   s.direndsec = Checked16(static_cast<wide>(s.dirstartsec) + m - 1);
   s.filetype = "IMD";
   s.extra.imd = std::move(image);
+}
+
+void VisitImdSectors(const State& s,
+                     const std::function<void(int record, const ImdTrack&, const ImdSector&, const ImdSectorData&)>& visit) {
+  const wide first = FirstRecord(s);
+  if (first < 0) Fail("the file has no IMD header");
+  Reader r(s, first);
+  std::vector<SectorData> data;
+  for (int record = 0; !r.AtEnd(); ++record) {
+    const ImdTrack track = ReadTrack(r, data);
+    for (std::size_t k = 0; k < track.sectors.size(); ++k) visit(record, track, track.sectors[k], data[k]);
+  }
 }
 
 void FindImd(State& s) {

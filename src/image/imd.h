@@ -3,6 +3,7 @@
 // the locator's search (see imd.cpp for the layout).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,5 +72,18 @@ void ScanImd(State& s);
 // carried, but its bytes are never handed out as a 256-byte sector).
 // imdRecord gets the sector's data record type (-1 when none was found).
 void FindImd(State& s);
+
+// Every sector of the IMD file in diskbuf as it was loaded (before ScanImd
+// decodes it), of any size, in file order: its track record (counted from
+// 0, and the record itself), the sector,
+// and where its data lies (`at`, -1 for none; `filled`: one byte that fills
+// the sector).  A record cut short or one no IMD file holds is a run-time
+// failure, as in ScanImd.
+struct ImdSectorData {
+  wide at = -1;
+  bool filled = false;
+};
+void VisitImdSectors(const State& s,
+                     const std::function<void(int record, const ImdTrack&, const ImdSector&, const ImdSectorData&)>& visit);
 
 }  // namespace vorlip

@@ -155,6 +155,7 @@ void LoadImage(State& s, Window& w) {
   s.dir48flag = 0;
   s.dmkOtherTools = OtherToolsDmk{};
   s.extra = ExtraContainers{};
+  s.cpm.reset();
 }
 
 }  // namespace vorlip

@@ -23,6 +23,7 @@
 #include "image/image.h"
 #include "image/hfe.h"
 #include "image/imd.h"
+#include "image/sector_map.h"
 
 namespace vorlip {
 
@@ -220,6 +221,14 @@ std::optional<Soundness> SoundnessMap::FindLogical(int32 L) const {
 
 std::vector<DamagedSector> DamagedSectors(State& s, SoundnessMap* all) {
   std::vector<DamagedSector> damaged;
+  if (s.extra.sectors) {
+    for (const PhysicalTrack& t : s.extra.sectors->Tracks())
+      for (const PhysicalSector& sector : t.sectors) {
+        if (all) all->Put(t.cylinder, t.head, sector.id, sector.soundness);
+        if (sector.soundness != Soundness::Sound) damaged.push_back({t.cylinder, t.head, sector.id, sector.soundness});
+      }
+    return damaged;
+  }
   // Over an ascending table of track starts each split resumes where the
   // last one ended.
   bool ascending = true;

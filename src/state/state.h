@@ -19,6 +19,8 @@ using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 
 class Jv3Index;  // image/jv3.h
 class ImdImage;  // image/imd.h
+class SectorMap;  // image/sector_map.h
+class CpmDisk;    // dos/cpm/cpm.h
 
 inline constexpr int kTrackTableSize = 81;   // tracks 0 to 80
 inline constexpr int kIdamTableSize = 31;    // entries 0 to 30
@@ -63,6 +65,9 @@ struct ExtraContainers {
   // it): the offsets there of the bytes decoded from weak cells, in order.
   bool hfe = false;
   std::vector<int32> hfeWeakBytes;
+  // The sectors of any size a reading beyond the locator reads (CP/M):
+  // the damaged sectors of the disk are those of this map.
+  std::shared_ptr<const SectorMap> sectors;
 };
 
 // What the last sector search found beyond the fields the locator shares,
@@ -161,6 +166,11 @@ struct State {
 
   OtherToolsDmk dmkOtherTools;
   ExtraContainers extra;
+  // A CP/M disk (dos/cpm/): its parameters, directory and files.  Empty,
+  // and not looked at, for every disk another reading lists.  List1's item
+  // data is then the index of a record in its list, List2's the directory
+  // entry listed for it.
+  std::shared_ptr<const CpmDisk> cpm;
 
   // The image file, open only from OpenFile until loading has read it, and
   // its path, so that no copy is ever saved over it.

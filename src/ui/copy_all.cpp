@@ -20,7 +20,7 @@ QString Latin1(const std::string& text) { return QString::fromLatin1(text.data()
 // The entry's own save name, or empty when its entry cannot be read.
 std::string OwnName(State& s, int row) {
   std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(row), s.List2.ItemData(row));
-  return facts ? SafeFileName(facts->fileName) : std::string();
+  return facts ? SaveNameOf(*facts) : std::string();
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ QString KindText(FileKind kind) {
 
 QString Attributes(const EntryFacts& f) {
   QStringList a;
+  if (f.user >= 0) {
+    // A CP/M file: read-only, system, archive.
+    if (f.readOnly) a << QStringLiteral("read-only");
+    if (f.system) a << QStringLiteral("system");
+    if (f.archived) a << QStringLiteral("archive");
+    return a.isEmpty() ? QStringLiteral("none") : a.join(QStringLiteral(", "));
+  }
   if (f.system) a << QStringLiteral("system");
   if (f.invisible) a << QStringLiteral("invisible");
   a << QStringLiteral("protection %1").arg(f.protection);
@@ -71,12 +78,16 @@ EntryView ViewEntry(State& s, int row) {
   view.textName.replace(QLatin1Char('/'), QLatin1Char('_'));
   view.textName += QStringLiteral(".txt");
   const FileBytes bytes(view.bytes.data(), view.bytes.size());
-  const FileKind kind = KindOfBytes(bytes);
-  const Readable readable = ReadableForm(bytes);
+  FileKind kind = KindOfBytes(bytes);
+  // The programs of the CP/M family are not read yet: binary, shown as hex.
+  const bool unread = s.cpm && (kind == FileKind::Basic || kind == FileKind::LoadModule);
+  if (unread) kind = FileKind::Binary;
+  const Readable readable = ReadableForm(bytes, unread ? ViewForm::Hex : ViewForm::Auto);
   QStringList parts;
   parts << QStringLiteral("Kind: %1").arg(KindText(kind));
   parts << QStringLiteral("Size: %1 bytes").arg(size);
   if (facts) {
+    if (facts->user >= 0) parts << QStringLiteral("User: %1").arg(facts->user);
     parts << QStringLiteral("Records: %1").arg(facts->records);
     parts << QStringLiteral("Attributes: %1").arg(Attributes(*facts));
   }

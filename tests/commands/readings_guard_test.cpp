@@ -52,5 +52,17 @@ TEST_F(CommandTest, NoReadingBeyondTheStandardOneTakesADiskItLists) {
   EXPECT_GT(listed, 10);
 }
 
+// Nor is any of them, listed or not, taken for a CP/M disk: the CP/M
+// reading lists nothing from the other families' bytes.
+TEST_F(CommandTest, NoSampleOfTheOtherFamiliesIsTakenForACpmDisk) {
+  for (const samples::Sample& sample : samples::SeedImages()) {
+    SCOPED_TRACE(sample.name);
+    s = State{};
+    w = FakeWindow{};
+    EXPECT_NE(OpenImage(sample.bytes, sample.name).reading, kCpmReading);
+    EXPECT_FALSE(s.cpm);
+  }
+}
+
 }  // namespace
 }  // namespace vorlip::testing

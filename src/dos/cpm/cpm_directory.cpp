@@ -1,0 +1,119 @@
+// The directory of a CP/M disk under one parameter set: every entry must be
+// plausible for the set to be taken (a file's entry: a user of 0-15, a name
+// of printable 7-bit bytes not starting with a blank, RC at most 0x80, its
+// blocks outside the directory and inside the disk, as many blocks as its
+// records need, no block of another entry; otherwise free, a label or date
+// stamps), and at least one entry a file.  Files are the entries of one
+// user and name, in extent order.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "dos/cpm/cpm.h"
+
+namespace vorlip {
+
+namespace {
+
+bool PrintableName(const std::uint8_t* e) {
+  if ((e[1] & 0x7F) == ' ') return false;
+  for (int i = 1; i <= 11; ++i) {
+    const int c = e[i] & 0x7F;
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+std::string Text(const std::uint8_t* from, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += static_cast<char>(from[i] & 0x7F);
+  return out;
+}
+
+int Extent(const std::uint8_t* e) { return e[12] + 32 * e[14]; }
+
+}  // namespace
+
+std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
+  const CpmParameters& p = disk.Parameters();
+  if (disk.DirectoryMissing() > 0) return std::nullopt;
+  const std::vector<std::uint8_t>& dir = disk.Directory();
+  const int exm = p.ExtentMask();
+  if (exm < 0) return std::nullopt;
+  const int blocks = p.Blocks();
+  const int dirBlocks = p.DirectoryBlocks();
+
+  std::vector<CpmRecord> records;
+  std::set<int> used;
+  // (user, name) -> the file's entries with their extents.
+  std::map<std::tuple<int, std::string>, std::vector<std::pair<int, int>>> files;
+  for (int n = 0; n < p.dirEntries; ++n) {
+    const std::uint8_t* e = dir.data() + static_cast<std::size_t>(n) * kCpmEntrySize;
+    const int user = e[0];
+    if (user == kCpmFreeUser) {
+      bool formatted = true;
+      for (int i = 1; i <= 11; ++i) formatted = formatted && e[i] == kCpmFreeUser;
+      if (formatted || !PrintableName(e)) continue;
+      CpmRecord r;
+      r.kind = EntryClass::Free;
+      r.user = user;
+      r.name = Text(e + 1, 8);
+      r.type = Text(e + 9, 3);
+      r.entries = {n};
+      r.firstEntry = n;
+      records.push_back(r);
+      continue;
+    }
+    if (user == kCpmLabel || user == kCpmDateStamps) {
+      CpmRecord r;
+      r.kind = user == kCpmLabel ? EntryClass::Label : EntryClass::DateStamp;
+      r.user = user;
+      r.name = user == kCpmLabel ? Text(e + 1, 8) : std::string(8, ' ');
+      r.type = user == kCpmLabel ? Text(e + 9, 3) : std::string(3, ' ');
+      r.entries = {n};
+      r.firstEntry = n;
+      records.push_back(r);
+      continue;
+    }
+    if (user >= kCpmUsers || !PrintableName(e) || e[15] > 0x80 || e[12] > 31 || e[14] > 63) return std::nullopt;
+    const wide inEntry = static_cast<wide>(e[12] & exm) * 128 + e[15];
+    const wide needed = (inEntry * kCpmRecord + p.blockSize - 1) / p.blockSize;
+    wide held = 0;
+    for (int block : disk.Blocks(n)) {
+      if (block == 0) continue;
+      if (block < dirBlocks || block >= blocks || !used.insert(block).second) return std::nullopt;
+      ++held;
+    }
+    if (held != needed) return std::nullopt;
+    files[{user, Text(e + 1, 11)}].emplace_back(Extent(e), n);
+  }
+
+  for (auto& [key, entries] : files) {
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t k = 1; k < entries.size(); ++k)
+      if (entries[k].first / (exm + 1) == entries[k - 1].first / (exm + 1)) return std::nullopt;
+    const std::uint8_t* first = dir.data() + static_cast<std::size_t>(entries.front().second) * kCpmEntrySize;
+    const std::uint8_t* last = dir.data() + static_cast<std::size_t>(entries.back().second) * kCpmEntrySize;
+    CpmRecord r;
+    r.kind = EntryClass::File;
+    r.user = std::get<0>(key);
+    r.name = std::get<1>(key).substr(0, 8);
+    r.type = std::get<1>(key).substr(8, 3);
+    for (const auto& [extent, entry] : entries) r.entries.push_back(entry);
+    r.firstEntry = entries.front().second;
+    r.records = Extent(last) * 128 + last[15];
+    r.readOnly = (first[9] & 0x80) != 0;
+    r.system = (first[10] & 0x80) != 0;
+    r.archived = (first[11] & 0x80) != 0;
+    records.push_back(r);
+  }
+  bool anyFile = false;
+  for (const CpmRecord& r : records) anyFile = anyFile || r.kind == EntryClass::File;
+  if (!anyFile) return std::nullopt;
+  std::stable_sort(records.begin(), records.end(),
+                   [](const CpmRecord& a, const CpmRecord& b) { return a.firstEntry < b.firstEntry; });
+  return records;
+}
+
+}  // namespace vorlip

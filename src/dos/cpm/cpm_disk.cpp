@@ -1,0 +1,111 @@
+// A CP/M disk under one parameter set: where each 128-byte record of the
+// data area lies (tracks after the reserved ones, sides alternating, the
+// skew table within a track), the directory's bytes, a file's blocks.
+#include <algorithm>
+
+#include "dos/cpm/cpm.h"
+
+namespace vorlip {
+
+namespace {
+
+// Logical sector i of a track is physical sector table[i]: each next one
+// `skew` on from the last, moved on past those already taken.
+std::vector<int> SkewTable(int sectors, int skew) {
+  std::vector<int> table;
+  std::vector<bool> taken(static_cast<std::size_t>(sectors), false);
+  int j = 0;
+  for (int i = 0; i < sectors; ++i) {
+    while (taken[static_cast<std::size_t>(j)]) j = (j + 1) % sectors;
+    table.push_back(j);
+    taken[static_cast<std::size_t>(j)] = true;
+    j = (j + skew) % sectors;
+  }
+  return table;
+}
+
+}  // namespace
+
+std::string CpmRecord::FileName() const {
+  std::string out;
+  for (char c : name)
+    if (c != ' ') out += c;
+  std::string ext;
+  for (char c : type)
+    if (c != ' ') ext += c;
+  if (!ext.empty()) out += "." + ext;
+  return out;
+}
+
+std::string CpmRecord::ListText() const {
+  std::string text = name + " " + type;
+  if (kind == EntryClass::File && user != 0) text = std::to_string(user) + ":" + text;
+  return text;
+}
+
+CpmDisk::CpmDisk(std::shared_ptr<const SectorMap> map, const CpmParameters& p)
+    : map_(std::move(map)), p_(p), skew_(SkewTable(std::max(1, p.sectorsPerTrack), std::max(1, p.skew))) {
+  const int records = p_.dirEntries * kCpmEntrySize / kCpmRecord;
+  directory_.assign(static_cast<std::size_t>(p_.dirEntries) * kCpmEntrySize, kCpmFreeUser);
+  for (int r = 0; r < records; ++r) {
+    const PhysicalSector* sector = nullptr;
+    const std::uint8_t* bytes = Record(r, &sector);
+    if (!bytes || sector->soundness == Soundness::Missing) {
+      ++directoryMissing_;
+      continue;
+    }
+    std::copy(bytes, bytes + kCpmRecord, directory_.begin() + static_cast<std::ptrdiff_t>(r) * kCpmRecord);
+  }
+}
+
+CpmDisk::Place CpmDisk::PlaceOfRecord(wide n) const {
+  const int perSector = p_.sectorSize / kCpmRecord;
+  const wide logical = n / perSector;
+  const wide track = p_.reservedTracks + logical / p_.sectorsPerTrack;
+  const int physical = skew_[static_cast<std::size_t>(logical % p_.sectorsPerTrack)];
+  Place place;
+  place.cylinder = static_cast<int>(std::min<wide>(track / p_.sides, 1 << 20));
+  place.head = static_cast<int>(track % p_.sides);
+  place.id = physical + (place.head == 0 ? p_.firstId : p_.firstIdSide1);
+  return place;
+}
+
+const std::uint8_t* CpmDisk::Record(wide n, const PhysicalSector** found) const {
+  if (found) *found = nullptr;
+  if (n < 0) return nullptr;
+  const Place place = PlaceOfRecord(n);
+  const PhysicalSector* sector = map_->Find(place.cylinder, place.head, place.id);
+  if (!sector || sector->size != p_.sectorSize) return nullptr;
+  if (found) *found = sector;
+  const int perSector = p_.sectorSize / kCpmRecord;
+  return map_->Data(*sector) + (n % perSector) * kCpmRecord;
+}
+
+std::vector<int> CpmDisk::Blocks(int entry) const {
+  std::vector<int> blocks;
+  if (entry < 0 || entry >= p_.dirEntries) return blocks;
+  const std::uint8_t* e = directory_.data() + static_cast<std::size_t>(entry) * kCpmEntrySize;
+  if (p_.twoByteBlocks)
+    for (int k = 0; k < 8; ++k) blocks.push_back(e[16 + 2 * k] + 256 * e[17 + 2 * k]);
+  else
+    for (int k = 0; k < 16; ++k) blocks.push_back(e[16 + k]);
+  return blocks;
+}
+
+void CpmDisk::VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit) const {
+  // Each entry covers (EXM + 1) x 128 records; all but the last are full.
+  const int perEntry = (p_.ExtentMask() + 1) * 128;
+  const int perBlock = p_.RecordsPerBlock();
+  int left = r.records;
+  for (std::size_t k = 0; k < r.entries.size() && left > 0; ++k) {
+    const std::vector<int> blocks = Blocks(r.entries[k]);
+    const int here = std::min(left, perEntry);
+    for (int i = 0; i < here; ++i) {
+      const int block = blocks[static_cast<std::size_t>(std::min<int>(i / perBlock, static_cast<int>(blocks.size()) - 1))];
+      visit(block == 0 ? -1 : static_cast<wide>(block) * perBlock + i % perBlock);
+    }
+    left -= here;
+  }
+}
+
+}  // namespace vorlip

@@ -1,0 +1,200 @@
+// The CP/M reading on the shared record: which container's sectors to read
+// (an IMD file by its header, a DMK file by its header or its structure, a
+// JV3 file by its header table, else a headerless dump of one of the known
+// shapes, its size a whole number of cylinders), the summary, the listing,
+// and the facts, checks and copies of listed records.
+#include "dos/cpm/cpm_reading.h"
+
+#include <algorithm>
+
+#include "dos/cpm/cpm.h"
+#include "image/dmk_other_tools.h"
+#include "image/formats.h"
+#include "image/imd.h"
+#include "image/sector_map.h"
+
+namespace vorlip {
+
+namespace {
+
+constexpr int kFewestDumpCylinders = 35;
+constexpr int kMostDumpCylinders = 83;
+
+std::string N(wide x) { return x >= 0 ? " " + std::to_string(x) : std::to_string(x); }
+
+bool LooksLikeJv3(const State& s) {
+  if (s.fileend < kJv3DataStart) return false;
+  const int first = s.diskbuf.at(0);
+  return first != kJv3FreeEntry && s.diskbuf.at(3) == first && s.diskbuf.at(6) == first && s.diskbuf.at(9) == first;
+}
+
+bool LooksLikeDmk(const State& s) {
+  if (s.fileend <= kDmkHeaderSize) return false;
+  const int length = s.diskbuf.at(2) + 256 * s.diskbuf.at(3);
+  return length == kDmkDoubleDensityTrack || length == kDmkSingleDensityTrack || PassesDmkStructureTest(s);
+}
+
+// The maps the image may be read as, in the order they are tried.
+std::vector<std::shared_ptr<const SectorMap>> Maps(const State& s) {
+  std::vector<std::shared_ptr<const SectorMap>> maps;
+  auto add = [&maps](std::optional<SectorMap> map) {
+    if (map && !map->Tracks().empty()) maps.push_back(std::make_shared<const SectorMap>(std::move(*map)));
+  };
+  if (LooksLikeImd(s)) {
+    add(ImdSectorMap(s));
+    return maps;
+  }
+  if (LooksLikeDmk(s)) add(DmkSectorMap(s));
+  if (LooksLikeJv3(s)) add(Jv3SectorMap(s));
+  std::vector<DumpShape> tried;
+  for (const CpmParameters& p : CpmShapes()) {
+    const DumpShape shape{0, p.sides, p.sectorsPerTrack, p.sectorSize, p.firstId, p.firstIdSide1};
+    const wide cylinder = shape.TrackBytes() * shape.sides;
+    if (s.fileend % cylinder != 0) continue;
+    const wide cylinders = s.fileend / cylinder;
+    if (cylinders < kFewestDumpCylinders || cylinders > kMostDumpCylinders) continue;
+    if (std::any_of(tried.begin(), tried.end(), [&](const DumpShape& t) {
+          return t.sides == shape.sides && t.sectors == shape.sectors && t.size == shape.size &&
+                 t.firstId == shape.firstId && t.firstIdSide1 == shape.firstIdSide1;
+        }))
+      continue;
+    tried.push_back(shape);
+    DumpShape whole = shape;
+    whole.cylinders = static_cast<int>(cylinders);
+    add(DumpSectorMap(s, whole));
+  }
+  return maps;
+}
+
+void PrintSummary(State& s, Window& w) {
+  w.SetText(TextBox::Txtfiletype, s.filetype);
+  w.SetDrawColor(kBlack);
+  w.DrawRectangle(1200, 500, 8800, 680, SystemColour::ButtonFace);
+  w.SetDrawPosition(1300, 500);
+  w.PrintText(s.Disktype);
+}
+
+const CpmRecord& RecordAt(const State& s, wide record) {
+  if (!s.cpm || record < 0 || record >= static_cast<wide>(s.cpm->records.size()))
+    Fail(FailureKind::EntryBeyondDirectory, "the entry lies outside the directory");
+  return s.cpm->records[static_cast<std::size_t>(record)];
+}
+
+}  // namespace
+
+bool ReadCpm(State& s, Window& w) {
+  std::shared_ptr<const CpmDisk> disk;
+  for (const auto& map : Maps(s))
+    if ((disk = RecogniseCpm(map))) break;
+  if (!disk) return false;
+
+  const CpmParameters& p = disk->Parameters();
+  const SectorMap& map = disk->Map();
+  s.cpm = disk;
+  s.extra.sectors = disk->SharedMap();
+  s.jv1 = 0;
+  s.dmkflag = 0;
+  // An HFE file's tracks were decoded to DMK records before this reading.
+  s.filetype = s.extra.hfe ? "HFE" : map.Container();
+  bool single = false, dual = false;
+  int32 sectors = 0;
+  for (const PhysicalTrack& t : map.Tracks())
+    for (const PhysicalSector& sector : t.sectors) {
+      (sector.doubleDensity ? dual : single) = true;
+      sectors = Checked32(static_cast<wide>(sectors) + 1);
+    }
+  s.dens = single && dual ? 3 : dual ? 2 : 1;
+  s.tracks = static_cast<int16>(map.Cylinders());
+  s.sides = static_cast<int16>(p.sides);
+  s.spt = static_cast<int16>(p.sectorsPerTrack);
+  s.sectorcount = sectors;
+  s.dd = s.dens == 3 ? "   Dual/Density" : s.dens == 2 ? "   D/Density" : "   S/Density";
+  s.sda = s.sides == 2 ? "  D/Sided" : "  S/Sided";
+  s.Disktype = N(s.tracks) + " Track" + s.dd + s.sda + "  Sec/Trk =" + N(p.sectorsPerTrack) + " (" +
+               N(p.sectorSize) + " bytes)  Block =" + N(p.blockSize) + "  Dir =" + N(p.dirEntries) + "   CP/M";
+  s.dirstartsec = 0;
+  s.direndsec = Checked16(static_cast<wide>(disk->records.size()) - 1);
+  s.newdosflag = 0;
+  PrintSummary(s, w);
+
+  s.List1.Clear();
+  s.List2.Clear();
+  for (std::size_t i = 0; i < disk->records.size(); ++i) {
+    const CpmRecord& r = disk->records[i];
+    const std::string text = r.ListText();
+    s.List1.SetItemData(s.List1.AddItem(text), static_cast<int32>(i));
+    s.List2.SetItemData(s.List2.AddItem(text), r.firstEntry);
+  }
+  return true;
+}
+
+EntryFacts CpmFacts(const State& s, wide record) {
+  const CpmRecord& r = RecordAt(s, record);
+  EntryFacts f;
+  f.fileName = r.FileName();
+  f.records = r.records;
+  f.size = r.Size();
+  f.system = r.system;
+  f.readOnly = r.readOnly;
+  f.archived = r.archived;
+  f.user = r.kind == EntryClass::File ? r.user : -1;
+  if (r.kind == EntryClass::File && r.user != 0) f.folder = "user" + std::to_string(r.user);
+  return f;
+}
+
+EntryCheck CheckCpmRecord(const State& s, wide record) {
+  const CpmRecord& r = RecordAt(s, record);
+  EntryCheck check;
+  check.kind = r.kind;
+  if (r.kind != EntryClass::File) return check;
+  const PhysicalSector* last = nullptr;
+  bool lastMissing = false;
+  s.cpm->VisitRecords(r, [&](wide n) {
+    const PhysicalSector* sector = nullptr;
+    const bool held = s.cpm->Record(n, &sector) != nullptr;
+    if (held && sector == last) return;
+    if (!held && n < 0) return;
+    if (!held && lastMissing) return;
+    last = sector;
+    lastMissing = !held;
+    ++check.sectors;
+    if (!held || sector->soundness != Soundness::Sound) ++check.damaged;
+  });
+  return check;
+}
+
+void CopyCpmFile(State& s, int sectorLimit) {
+  const CpmRecord& r = RecordAt(s, WholeNumber(s.secnum));
+  s.fpb = 0;
+  s.unsoundcopied = 0;
+  s.Copyfilename = r.FileName();
+  const wide limit = sectorLimit < 0 ? r.records : std::min<wide>(r.records, 2 * static_cast<wide>(sectorLimit));
+  if (limit * kCpmRecord >= s.filebuf.size()) s.filebuf.bytes().resize(static_cast<std::size_t>(limit * kCpmRecord) + 1);
+  const PhysicalSector* last = nullptr;
+  wide copied = 0;
+  s.cpm->VisitRecords(r, [&](wide n) {
+    if (copied >= limit) return;
+    std::uint8_t* to = s.filebuf.range(s.fpb, kCpmRecord);
+    if (n < 0) {
+      std::fill(to, to + kCpmRecord, 0);
+    } else {
+      const PhysicalSector* sector = nullptr;
+      const std::uint8_t* from = s.cpm->Record(n, &sector);
+      if (!from) {
+        const CpmDisk::Place at = s.cpm->PlaceOfRecord(n);
+        Fail(FailureKind::SectorMissing, "the sector of cylinder " + std::to_string(at.cylinder) + ", side " +
+                                             std::to_string(at.head) + ", ID " + std::to_string(at.id) +
+                                             " is not on the disk image",
+             at.id);
+      }
+      if (sector != last && sector->soundness != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
+      last = sector;
+      std::copy(from, from + kCpmRecord, to);
+    }
+    s.fpb += kCpmRecord;
+    ++copied;
+  });
+  s.Filename = s.Copyfilename;
+}
+
+}  // namespace vorlip

@@ -1,0 +1,265 @@
+// Sectors of any size from each container (see sector_map.h):
+//   - JV3: the header table (track, sector, flags) from offset 0, up to the
+//     first free entry (track 0xFF); flags 0x80 double density, 0x10 side 1,
+//     0x08 CRC error, bits 0-1 the size (0: 256, 1: 128, 2: 1024, 3: 512
+//     bytes); the data from offset 8704 in table order, each sector its own
+//     size.  A second header table (images of more than 2901 sectors) is
+//     not read.
+//   - DMK: a 16-byte header (byte 1 the tracks, bytes 2-3 the record
+//     length, byte 4 bit 0x10 one side), then one record per track and side:
+//     64 pointers (bits 0-13 the ID mark's offset in the record, bit 15
+//     double density), the IDs (FE, cylinder, head, number, size code, CRC)
+//     and data fields (mark F8-FB, the bytes, CRC); single-density fields
+//     stored doubled are read every second byte.  The CRCs are CRC-16 over
+//     the sync bytes (double density), the mark and the bytes.  A DMK file
+//     made for reaching real disks holds no sectors.
+//   - IMD: every track record, sectors of 128 to 1024 bytes; data records
+//     5-8 were read with a data error, 0 holds no data.
+//   - dumps: the shape given, nothing recorded but the bytes.
+#include "image/sector_map.h"
+
+#include <algorithm>
+
+#include "image/formats.h"
+#include "image/imd.h"
+
+namespace vorlip {
+
+namespace {
+
+// The bytes of the loaded image, each read checked against its end (0 beyond it).
+class Raw {
+ public:
+  explicit Raw(const State& s) : bytes_(s.diskbuf.bytes().data()), size_(s.fileend < 0 ? 0 : s.fileend) {}
+  int Byte(wide pos) const { return pos >= 0 && pos < size_ ? bytes_[pos] : 0; }
+  const std::uint8_t* At(wide pos) const { return bytes_ + pos; }
+  // Bytes available from `pos` (0 outside the image).
+  wide From(wide pos) const { return pos >= 0 && pos < size_ ? size_ - pos : 0; }
+  wide Size() const { return size_; }
+
+ private:
+  const std::uint8_t* bytes_;
+  wide size_;
+};
+
+constexpr int kJv3SizeMask = 0x03;
+constexpr int kJv3Sizes[4] = {256, 128, 1024, 512};
+
+constexpr int kDmkPointers = 64;
+constexpr wide kDmkLongestTrack = 16384;
+constexpr int kDmkOneSide = 0x10;
+constexpr int kDmkLowestMark = 0xF8;
+constexpr int kDmkHighestMark = 0xFB;
+constexpr int kNearestDataMark = 7;
+constexpr int kFarthestDoubleMark = 50;
+constexpr int kFarthestSingleMark = 37;
+
+std::uint16_t SyncStart(bool doubleDensity) {
+  static const std::uint8_t sync[3] = {kDmkSyncByte, kDmkSyncByte, kDmkSyncByte};
+  return doubleDensity ? Crc16(0xFFFF, sync, 3) : 0xFFFF;
+}
+
+// The CRC of a field: its mark, then `count` bytes every `step`-th from `at`,
+// compared with the two bytes after them (high first).  False when any of
+// it lies beyond the image.
+bool FieldSound(const Raw& raw, bool doubleDensity, int mark, wide at, int count, int step) {
+  const wide last = at + static_cast<wide>(count + 1) * step;
+  if (raw.From(at) == 0 || last >= raw.Size()) return false;
+  const std::uint8_t markByte = static_cast<std::uint8_t>(mark);
+  std::uint16_t crc = Crc16(SyncStart(doubleDensity), &markByte, 1);
+  crc = Crc16(crc, raw.At(at), count, step);
+  const int stored = raw.Byte(at + static_cast<wide>(count) * step) * 256 + raw.Byte(last);
+  return crc == stored;
+}
+
+}  // namespace
+
+int SectorSizeOfCode(int code) { return code >= 0 && code <= 3 ? 128 << code : 0; }
+
+const PhysicalTrack* SectorMap::Track(int cylinder, int head) const {
+  if (cylinder < 0 || cylinder >= kTrackTableSize || head < 0 || head > 1) return nullptr;
+  const int k = where_[static_cast<std::size_t>(cylinder)][static_cast<std::size_t>(head)];
+  return k < 0 ? nullptr : &tracks_[static_cast<std::size_t>(k)];
+}
+
+const PhysicalSector* SectorMap::Find(int cylinder, int head, int id) const {
+  const PhysicalTrack* track = Track(cylinder, head);
+  if (!track) return nullptr;
+  for (const PhysicalSector& sector : track->sectors)
+    if (sector.id == id) return &sector;
+  return nullptr;
+}
+
+bool SectorMap::AddTrack(int cylinder, int head) {
+  if (cylinder < 0 || cylinder >= kTrackTableSize || head < 0 || head > 1) return false;
+  int& place = where_[static_cast<std::size_t>(cylinder)][static_cast<std::size_t>(head)];
+  if (place >= 0) return false;
+  place = static_cast<int>(tracks_.size());
+  tracks_.push_back({cylinder, head, {}});
+  cylinders_ = std::max(cylinders_, cylinder + 1);
+  sides_ = std::max(sides_, head + 1);
+  return true;
+}
+
+void SectorMap::AddSector(int id, int size, bool doubleDensity, Soundness soundness, const std::uint8_t* from,
+                          wide available, int step) {
+  if (tracks_.empty() || size <= 0) return;
+  PhysicalSector sector{id, size, doubleDensity, soundness, bytes_.size()};
+  bytes_.resize(bytes_.size() + static_cast<std::size_t>(size), 0);
+  std::uint8_t* to = bytes_.data() + sector.data;
+  const wide whole = from ? std::min<wide>(size, available <= 0 ? 0 : (available - 1) / step + 1) : 0;
+  for (wide i = 0; i < whole; ++i) to[i] = from[i * step];
+  if (whole < size) sector.soundness = Soundness::Missing;
+  tracks_.back().sectors.push_back(sector);
+}
+
+std::optional<SectorMap> Jv3SectorMap(const State& loaded) {
+  const Raw raw(loaded);
+  if (raw.Size() < kJv3DataStart) return std::nullopt;
+  SectorMap map("JV3");
+  wide data = kJv3DataStart;
+  // Entries in table order; a track and side is one track of the map for as
+  // long as its entries follow each other.
+  int track = -1, side = -1;
+  bool refused = false;
+  for (int i = 0; i < kJv3HeaderEntries; ++i) {
+    const wide pos = 3 * static_cast<wide>(i);
+    const int t = raw.Byte(pos), number = raw.Byte(pos + 1), flags = raw.Byte(pos + 2);
+    if (t == kJv3FreeEntry) break;
+    const int size = kJv3Sizes[flags & kJv3SizeMask];
+    const int h = (flags & kJv3SideOne) ? 1 : 0;
+    if (t != track || h != side) {
+      refused = map.Track(t, h) != nullptr || !map.AddTrack(t, h);
+      track = t;
+      side = h;
+    }
+    if (!refused) {
+      const Soundness v = (flags & kJv3CrcError) ? Soundness::Flagged : Soundness::Sound;
+      map.AddSector(number, size, (flags & kJv3DoubleDensity) != 0, v, raw.From(data) ? raw.At(data) : nullptr,
+                    raw.From(data));
+    }
+    data += size;
+  }
+  return map;
+}
+
+std::optional<SectorMap> DmkSectorMap(const State& loaded) {
+  const Raw raw(loaded);
+  if (raw.Size() <= kDmkHeaderSize || HasRealDiskSignature(loaded)) return std::nullopt;
+  const wide L = raw.Byte(2) + 256 * raw.Byte(3);
+  if (L <= 128 || L > kDmkLongestTrack) return std::nullopt;
+  const wide records = (raw.Size() - kDmkHeaderSize + L - 1) / L;
+  const int headerTracks = raw.Byte(1);
+
+  struct Id {
+    wide mark;
+    bool dd;
+    int step;
+  };
+  auto idsOf = [&](wide record) {
+    std::vector<Id> ids;
+    for (int j = 0; j < kDmkPointers; ++j) {
+      const int low = raw.Byte(record + 2 * j), high = raw.Byte(record + 2 * j + 1);
+      const int offset = (high & 0x3F) * 256 + low;
+      if (offset == 0 && (high & 0x80) == 0) break;
+      if (offset < 2 * kDmkPointers || offset >= L) continue;
+      const wide mark = record + offset;
+      if (raw.Byte(mark) != kDmkIdMark) continue;
+      const bool dd = (high & 0x80) != 0;
+      ids.push_back({mark, dd, !dd && raw.Byte(mark + 1) == kDmkIdMark ? 2 : 1});
+    }
+    return ids;
+  };
+
+  int sides = 2;
+  if (raw.Byte(4) & kDmkOneSide) {
+    sides = 1;
+  } else if (!(headerTracks > 0 && records >= 2 * static_cast<wide>(headerTracks) - 1)) {
+    sides = 1;
+    for (wide r = 0; r < std::min<wide>(records, 10); ++r)
+      for (const Id& id : idsOf(kDmkHeaderSize + r * L))
+        if (raw.Byte(id.mark + 2 * id.step) == 1) sides = 2;
+  }
+
+  SectorMap map("DMK");
+  for (wide r = 0; r < records; ++r) {
+    const wide cylinder = r / sides;
+    if (cylinder >= kTrackTableSize) break;
+    const wide record = kDmkHeaderSize + r * L;
+    if (!map.AddTrack(static_cast<int>(cylinder), static_cast<int>(r % sides))) continue;
+    for (const Id& id : idsOf(record)) {
+      const int step = id.step;
+      const int number = raw.Byte(id.mark + 3 * step);
+      const int size = SectorSizeOfCode(raw.Byte(id.mark + 4 * step));
+      if (size == 0) continue;
+      Soundness v = FieldSound(raw, id.dd, kDmkIdMark, id.mark + step, 4, step) ? Soundness::Sound : Soundness::Crc;
+      const int farthest = id.dd ? kFarthestDoubleMark : kFarthestSingleMark;
+      wide mark = -1;
+      for (int d = kNearestDataMark; d <= farthest; ++d) {
+        const int byte = raw.Byte(id.mark + static_cast<wide>(d) * step);
+        if (byte >= kDmkLowestMark && byte <= kDmkHighestMark) {
+          mark = id.mark + static_cast<wide>(d) * step;
+          break;
+        }
+      }
+      if (mark < 0) {
+        map.AddSector(number, size, id.dd, Soundness::Missing, nullptr, 0);
+        continue;
+      }
+      const wide data = mark + step;
+      if (v == Soundness::Sound && !FieldSound(raw, id.dd, raw.Byte(mark), data, size, step)) v = Soundness::Crc;
+      map.AddSector(number, size, id.dd, v, raw.From(data) ? raw.At(data) : nullptr, raw.From(data), step);
+    }
+  }
+  return map;
+}
+
+std::optional<SectorMap> ImdSectorMap(const State& loaded) {
+  if (!LooksLikeImd(loaded)) return std::nullopt;
+  const Raw raw(loaded);
+  SectorMap map("IMD");
+  int current = -1;
+  bool refused = false;
+  std::vector<std::uint8_t> filled;
+  try {
+    VisitImdSectors(loaded, [&](int record, const ImdTrack& track, const ImdSector& sector, const ImdSectorData& data) {
+      if (record != current) {
+        current = record;
+        refused = !map.AddTrack(track.cylinder, track.head);
+      }
+      if (refused || sector.size < 128 || sector.size > 1024) return;
+      Soundness v = ImdRecordDataError(sector.type) ? Soundness::Flagged : Soundness::Sound;
+      if (data.at < 0) {
+        map.AddSector(sector.number, sector.size, track.DoubleDensity(), Soundness::Missing, nullptr, 0);
+      } else if (data.filled) {
+        filled.assign(static_cast<std::size_t>(sector.size), static_cast<std::uint8_t>(raw.Byte(data.at)));
+        map.AddSector(sector.number, sector.size, track.DoubleDensity(), v, filled.data(), sector.size);
+      } else {
+        map.AddSector(sector.number, sector.size, track.DoubleDensity(), v, raw.At(data.at), raw.From(data.at));
+      }
+    });
+  } catch (const RunTimeFailure&) {
+    // A record that cannot be read ends the map; what came before it stands.
+  }
+  return map;
+}
+
+SectorMap DumpSectorMap(const State& loaded, const DumpShape& shape) {
+  const Raw raw(loaded);
+  SectorMap map("RAW");
+  if (shape.sectors <= 0 || shape.size <= 0) return map;
+  for (int c = 0; c < shape.cylinders && c < kTrackTableSize; ++c)
+    for (int h = 0; h < shape.sides; ++h) {
+      const wide start = (static_cast<wide>(c) * shape.sides + h) * shape.TrackBytes();
+      if (start >= raw.Size()) return map;
+      map.AddTrack(c, h);
+      for (int k = 0; k < shape.sectors; ++k) {
+        const wide at = start + static_cast<wide>(k) * shape.size;
+        map.AddSector((h == 0 ? shape.firstId : shape.firstIdSide1) + k, shape.size, shape.size >= 256, Soundness::Sound,
+                      raw.From(at) ? raw.At(at) : nullptr, raw.From(at));
+      }
+    }
+  return map;
+}
+
+}  // namespace vorlip

@@ -1,0 +1,254 @@
+// CP/M disks built in code, read through every container: the sectors of
+// any size, the parameter set recognised, the files of every user and
+// their bytes, and both sides of the recognition's guard.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+
+#include "dos/cpm/cpm.h"
+#include "dos/cpm/cpm_reading.h"
+#include "dos/entry_class.h"
+#include "image/sector_map.h"
+#include "support/command_fixture.h"
+#include "testkit/cpm_disk.h"
+
+namespace vorlip::testing {
+namespace {
+
+enum class Box { Dump, Jv3, Dmk, Imd };
+const char* BoxName(Box b) {
+  switch (b) {
+    case Box::Dump: return "RAW";
+    case Box::Jv3: return "JV3";
+    case Box::Dmk: return "DMK";
+    case Box::Imd: return "IMD";
+  }
+  return "";
+}
+
+void PrintTo(Box b, std::ostream* os) { *os << BoxName(b); }
+
+Bytes Lay(const CpmDiskSpec& spec, Box box) {
+  switch (box) {
+    case Box::Dump: return CpmToDump(BuildCpmSectors(spec, true));
+    case Box::Jv3: return CpmToJv3(BuildCpmSectors(spec));
+    case Box::Dmk: return CpmToDmk(BuildCpmSectors(spec));
+    case Box::Imd: return CpmToImd(BuildCpmSectors(spec));
+  }
+  return {};
+}
+
+State Loaded(const Bytes& image) {
+  State s;
+  s.fileend = static_cast<int32>(image.size());
+  s.diskbuf.Replace(image.size() + 1);
+  std::copy(image.begin(), image.end(), s.diskbuf.bytes().begin());
+  return s;
+}
+
+std::optional<SectorMap> MapOf(const State& s, Box box, const CpmParameters& p) {
+  switch (box) {
+    case Box::Dump: {
+      const DumpShape shape{p.cylinders, p.sides, p.sectorsPerTrack, p.sectorSize, p.firstId, p.firstIdSide1};
+      return DumpSectorMap(s, shape);
+    }
+    case Box::Jv3: return Jv3SectorMap(s);
+    case Box::Dmk: return DmkSectorMap(s);
+    case Box::Imd: return ImdSectorMap(s);
+  }
+  return std::nullopt;
+}
+
+class CpmDisks : public CommandTest, public ::testing::WithParamInterface<std::tuple<SampleCpmDisk, Box>> {};
+
+TEST_P(CpmDisks, EverySectorIsAnsweredWithItsBytesSizeAndDensity) {
+  const auto& [sample, box] = GetParam();
+  const bool forDump = box == Box::Dump;
+  const std::vector<CpmSector> sectors = BuildCpmSectors(sample.spec, forDump);
+  const State loaded = Loaded(Lay(sample.spec, box));
+  const std::optional<SectorMap> map = MapOf(loaded, box, sample.spec.p);
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->Container(), BoxName(box));
+  for (const CpmSector& built : sectors) {
+    const PhysicalSector* found = map->Find(built.cylinder, built.head, built.id);
+    ASSERT_NE(found, nullptr) << built.cylinder << "/" << built.head << "/" << built.id;
+    ASSERT_EQ(found->size, static_cast<int>(built.data.size()));
+    EXPECT_EQ(found->soundness, Soundness::Sound);
+    if (!forDump) {
+      EXPECT_EQ(found->doubleDensity, built.doubleDensity);
+    }
+    EXPECT_TRUE(std::equal(built.data.begin(), built.data.end(), map->Data(*found)));
+  }
+  EXPECT_EQ(map->Find(0, 0, 200), nullptr);
+}
+
+TEST_P(CpmDisks, AreListedWithTheirUsersAndCopiedByRecords) {
+  const auto& [sample, box] = GetParam();
+  const OpenResult r = OpenImage(Lay(sample.spec, box));
+  ASSERT_EQ(r.reading, kCpmReading);
+  ASSERT_EQ(r.outcome, OpenOutcome::Listed);
+  EXPECT_EQ(w.Txtfiletype, BoxName(box));
+  ASSERT_TRUE(s.cpm);
+  const CpmParameters& p = s.cpm->Parameters();
+  EXPECT_EQ(p.blockSize, sample.spec.p.blockSize);
+  EXPECT_EQ(p.dirEntries, sample.spec.p.dirEntries);
+  EXPECT_EQ(p.reservedTracks, sample.spec.p.reservedTracks);
+  EXPECT_EQ(p.skew, sample.spec.p.skew);
+
+  std::map<std::pair<int, std::string>, Bytes> want, got;
+  for (const CpmFileSpec& f : sample.spec.files) {
+    CpmRecord r;
+    r.name = f.name + std::string(8 - f.name.size(), ' ');
+    r.type = f.type + std::string(3 - f.type.size(), ' ');
+    want[{f.user, r.FileName()}] = CpmRecords(f);
+  }
+  for (int i = 0; i < s.List1.ListCount(); ++i) {
+    const std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(i), s.List2.ItemData(i));
+    ASSERT_TRUE(facts);
+    if (ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i)) != EntryClass::File) continue;
+    s.List1.ListIndex = i;
+    s.secnum = s.List1.ItemData(i);
+    CopyFileData(s, w);
+    EXPECT_EQ(static_cast<long long>(s.fpb), facts->size);
+    got[{facts->user, facts->fileName}] = Bytes(s.filebuf.range(0, facts->size), s.filebuf.range(0, facts->size) + facts->size);
+    EXPECT_EQ(facts->folder, facts->user == 0 ? "" : "user" + std::to_string(facts->user));
+  }
+  EXPECT_EQ(got, want);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<SampleCpmDisk, Box>>& info) {
+  return std::get<0>(info.param).name + BoxName(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, CpmDisks,
+                         ::testing::Combine(::testing::ValuesIn(SampleCpmDisks()),
+                                            ::testing::Values(Box::Dump, Box::Jv3, Box::Dmk, Box::Imd)),
+                         CaseName);
+
+CpmDiskSpec FirstSample() { return SampleCpmDisks().front().spec; }
+
+TEST_F(CommandTest, CpmAttributesLabelsStampsAndErasedNamesAreRecordsOfTheirOwn) {
+  CpmDiskSpec spec = FirstSample();
+  spec.label = true;
+  spec.dateStamps = true;
+  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(spec))).reading, kCpmReading);
+  std::map<std::string, EntryClass> kinds;
+  for (int i = 0; i < s.List1.ListCount(); ++i)
+    kinds[s.List1.Text(i)] = ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i));
+  EXPECT_EQ(kinds["BUILT    LBL"], EntryClass::Label);
+  EXPECT_EQ(kinds["GONE     BAK"], EntryClass::Free);
+  EXPECT_EQ(kinds["1:README   TXT"], EntryClass::File);
+  EXPECT_EQ(kinds["README   TXT"], EntryClass::File);
+  EXPECT_EQ(kinds["EMPTY       "], EntryClass::File);
+  EXPECT_EQ(kinds[std::string(12, ' ')], EntryClass::DateStamp);
+  for (int i = 0; i < s.List1.ListCount(); ++i) {
+    const EntryFacts f = *ListedEntryFacts(s, s.List1.ItemData(i), s.List2.ItemData(i));
+    if (s.List1.Text(i) == "BIG      DAT") {
+      EXPECT_TRUE(f.readOnly);
+    }
+    if (s.List1.Text(i) == "3:TOOL     COM") {
+      EXPECT_TRUE(f.system);
+    }
+    if (s.List1.Text(i) == "EMPTY       ") {
+      EXPECT_EQ(f.size, 0);
+    }
+  }
+}
+
+TEST_F(CommandTest, CpmSectorsWithABadCrcAreReportedAndCopiedAsRead) {
+  const CpmDiskSpec spec = FirstSample();
+  std::vector<CpmSector> sectors = BuildCpmSectors(spec);
+  // README's first block follows the directory's three (12 sectors from cylinder 2).
+  for (CpmSector& sector : sectors)
+    if (sector.cylinder == 2 && sector.head == 1 && sector.id == 2) sector.badCrc = true;
+  for (const Bytes& image : {CpmToDmk(sectors), CpmToJv3(sectors), CpmToImd(sectors)}) {
+    s = State{};
+    std::filesystem::remove(out.File("README.TXT"));
+    ASSERT_EQ(OpenImage(image).reading, kCpmReading);
+    ASSERT_TRUE(Select("README   TXT"));
+    const EntryCheck check = CheckListedEntry(s, s.List1.ItemData(s.List1.ListIndex), s.List2.ItemData(s.List1.ListIndex));
+    EXPECT_EQ(check.damaged, 1);
+    const CopyResult copied = CopySelected();
+    EXPECT_EQ(copied.outcome, CopyOutcome::Saved);
+    EXPECT_EQ(copied.damaged, 1);
+    EXPECT_EQ(DamagedSectors(s).size(), 1u);
+  }
+}
+
+TEST_F(CommandTest, CpmImageShorterThanItsFormatListsWhatItHolds) {
+  CpmDiskSpec spec = FirstSample();
+  spec.cylindersWritten = 40;
+  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(spec))).reading, kCpmReading);
+  ASSERT_TRUE(Select("README   TXT"));
+  EXPECT_EQ(CopySelected().outcome, CopyOutcome::Saved);
+}
+
+TEST_F(CommandTest, CpmGarbageIsNotListed) {
+  // A misleading parameter block over a directory of garbage; random bytes
+  // in every container; a directory with one entry of a user beyond 15.
+  CpmDiskSpec misleading = FirstSample();
+  misleading.parameterBlock = true;
+  CpmParameters says = misleading.p;
+  says.reservedTracks = 2;
+  says.blockSize = 4096;
+  says.twoByteBlocks = false;
+  misleading.blockSays = says;
+  std::vector<CpmSector> sectors = BuildCpmSectors(misleading);
+  for (CpmSector& sector : sectors)
+    if (sector.cylinder == 2)
+      for (std::size_t i = 0; i < sector.data.size(); ++i) sector.data[i] = static_cast<std::uint8_t>(i * 7 + sector.id);
+  EXPECT_NE(OpenImage(CpmToJv3(sectors)).reading, kCpmReading);
+
+  for (CpmSector& sector : sectors)
+    for (std::size_t i = 0; i < sector.data.size(); ++i) sector.data[i] = static_cast<std::uint8_t>(i * 13 + sector.cylinder);
+  for (const Bytes& image : {CpmToDump(sectors), CpmToJv3(sectors), CpmToDmk(sectors), CpmToImd(sectors)}) {
+    s = State{};
+    EXPECT_NE(OpenImage(image).reading, kCpmReading);
+  }
+
+  CpmDiskSpec odd = FirstSample();
+  odd.files[0].user = 16;
+  s = State{};
+  EXPECT_NE(OpenImage(CpmToJv3(BuildCpmSectors(odd))).reading, kCpmReading);
+}
+
+TEST(CpmRecognition, AParameterBlockIsReadAndAMisleadingOneIsPassedOver) {
+  CpmDiskSpec spec = SampleCpmDisks()[1].spec;  // a cylinder-wide block
+  const State loaded = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+  const auto map = std::make_shared<const SectorMap>(*Jv3SectorMap(loaded));
+  const std::vector<CpmParameters> sets = ParameterBlockSets(*map);
+  ASSERT_FALSE(sets.empty());
+  EXPECT_EQ(sets.front().reservedTracks, 6);
+  EXPECT_EQ(sets.front().blockSize, 4096);
+  EXPECT_EQ(sets.front().dirEntries, 256);
+
+  // A set only a parameter block names: its directory is read by it.
+  spec.p.dirEntries = 64;
+  spec.p.reservedTracks = 2;
+  const State odd = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+  const std::shared_ptr<const CpmDisk> disk =
+      RecogniseCpm(std::make_shared<const SectorMap>(*Jv3SectorMap(odd)));
+  ASSERT_TRUE(disk);
+  EXPECT_EQ(disk->Parameters().dirEntries, 64);
+  EXPECT_EQ(disk->Parameters().reservedTracks, 2);
+}
+
+TEST(CpmRecognition, TheSkewIsToldByTheFilesText) {
+  // Text and binary files side by side: under the wrong skew the text
+  // files' records read sectors of the binary one.
+  for (int skew : {1, 2}) {
+    SCOPED_TRACE(skew);
+    CpmDiskSpec spec = SampleCpmDisks()[3].spec;
+    spec.p.skew = skew;
+    spec.parameterBlock = true;
+    const State loaded = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+    const std::shared_ptr<const CpmDisk> disk =
+        RecogniseCpm(std::make_shared<const SectorMap>(*Jv3SectorMap(loaded)));
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(disk->Parameters().skew, skew);
+  }
+}
+
+}  // namespace
+}  // namespace vorlip::testing
