@@ -22,12 +22,20 @@ bool ArchivesAreRead();
 std::string ArchiveFormatsRead();
 inline constexpr const char* kArchivesNotBuilt = "this build reads no archives: it was built without libarchive";
 
-// Whether the file at `path` is an archive, by its content.  A file that is
-// not one (every disk image) is read as before.
+// The file at `path`, opened once for reading (a pipe, a device or a folder
+// put at the path is refused without waiting) and told by its first bytes.
+// An archive stays open for ListArchive and ReadArchiveMember of that path,
+// which read it through this descriptor; any other file is handed back
+// open, for the Open command to read (State::givenFile).
+struct OpenedPath {
+  bool archive = false;
+  OpenedFile file;     // not an archive: the file, open
+  std::string reason;  // why it could not be opened ("" when it was)
+};
+OpenedPath OpenPath(const std::filesystem::path& path);
+
+// Whether the file at `path` is an archive, by its content (OpenPath).
 bool IsArchive(const std::filesystem::path& path);
-// The cheaper test first: the file begins as one of the common archives
-// does (zip, gzip, 7z, tar, bzip2, xz ...).  False for any other file.
-bool MayBeArchive(const std::filesystem::path& path);
 
 struct ArchiveRefusal {
   std::string name;    // the member as the archive names it

@@ -27,7 +27,18 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
   const std::filesystem::path path = PathFromText(operand);
   std::string archiveText = operand;
   if (std::filesystem::is_regular_file(path, ec)) {
-    if (!IsArchive(path)) return result;
+    OpenedPath opened = OpenPath(path);
+    if (!opened.archive && !opened.file) {
+      // Not opened again by its name: what is there now may be another file.
+      result.problem = opened.reason;
+      return result;
+    }
+    if (!opened.archive) {
+      // The Open command reads the file opened here.
+      s.givenName = operand;
+      s.givenFile = std::move(opened.file);
+      return result;
+    }
     archive = path;
   } else if (std::optional<ArchivePath> split = SplitArchivePath(operand)) {
     archive = split->archive;

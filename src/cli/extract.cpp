@@ -1,8 +1,9 @@
 // `extract IMAGE...`: for each image, the Open command, then the Copy
 // command for every listed entry into DIR/STEM/ (STEM the image's file name
 // without its extension, made safe, numbered when an earlier image of the
-// run took it); one result line per image, in the order of the images, and
-// a total.  Several images are worked on at once, each with its own state
+// run took it; an image found under a folder of -r goes to the same folders
+// below DIR as below that folder, under its whole file name); one result
+// line per image, in the order of the images, and a total.  Several images are worked on at once, each with its own state
 // record and window.  On a terminal a progress line on standard error
 // overwrites itself.
 #include "cli/extract.h"
@@ -34,6 +35,7 @@
 #include "cli/trust_output.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
+#include "dos/dos.h"
 #include "state/file_path.h"
 
 namespace vorlip::cli {
@@ -42,9 +44,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest folder name the run makes, in bytes: room below the 255 of
+// the usual file systems for a ~N.
+constexpr std::size_t kLongestFolderName = 200;
+
+// `name` cut to kLongestFolderName bytes, at the start of a UTF-8 sequence.
+std::string Shortened(const std::string& name) {
+  if (name.size() <= kLongestFolderName) return name;
+  std::size_t cut = kLongestFolderName;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
 // The image's file name without its extension, as a folder name that stays
 // inside DIR, by the rules of the save names.
 std::string SafeStem(const std::string& image) { return SafeNameFromUtf8(TextFromPath(PathFromText(image).stem())); }
+
+// An image or archive found under a folder of -r: its folder below DIR,
+// the folders between and its whole file name, each made safe.  Depends
+// on the file alone, so that a file added to the tree never moves another
+// one's folder.
+std::string TreeFolder(const std::string& below, const std::string& file) {
+  std::string folder;
+  for (std::size_t at = 0; at < below.size();) {
+    std::size_t slash = below.find('/', at);
+    if (slash == std::string::npos) slash = below.size();
+    folder += Shortened(SafeNameFromUtf8(below.substr(at, slash - at))) + "/";
+    at = slash + 1;
+  }
+  return folder + SafeNameFromUtf8(TextFromPath(PathFromText(file).filename()));
+}
 
 // The images of the run, so that no copy replaces one of them (an image can
 // lie in another image's folder).  Looked up by file name first, in either
@@ -132,19 +161,23 @@ struct Job {
   int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0;
 };
 
-// The image's folder, made now when it is not there; false when what has
-// the name is not a real folder (a link or a file that appeared since the
-// name was chosen): nothing is written through it.
-bool MakeFolder(const std::string& folder, std::string& why) {
-  const fs::path path = PathFromText(folder);
-  std::error_code ec;
-  fs::create_directory(path, ec);
-  std::error_code tested;
-  const fs::file_status status = fs::symlink_status(path, tested);
-  if (!tested && fs::is_directory(status)) return true;
-  why = "cannot make the folder " + PrintableFromUtf8(folder) + ": " +
-        (ec ? ec.message() : tested ? tested.message() : fs::is_symlink(status) ? "a link has the name" : "a file has the name");
-  return false;
+// The image's folder, made now when it is not there, with the folders
+// between DIR and it; false when what has one of the names is not a real
+// folder (a link or a file): nothing is written through it.
+bool MakeFolder(const std::string& output, const std::string& folder, std::string& why) {
+  fs::path path = PathFromText(output);
+  for (const fs::path& part : PathFromText(folder).lexically_relative(path)) {
+    path /= part;
+    std::error_code ec;
+    fs::create_directory(path, ec);
+    std::error_code tested;
+    const fs::file_status status = fs::symlink_status(path, tested);
+    if (!tested && fs::is_directory(status)) continue;
+    why = "cannot make the folder " + PrintableFromUtf8(TextFromPath(path)) + ": " +
+          (ec ? ec.message() : tested ? tested.message() : fs::is_symlink(status) ? "a link has the name" : "a file has the name");
+    return false;
+  }
+  return true;
 }
 
 void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFiles, Job& job) {
@@ -165,15 +198,29 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
       ReportNoDirectory(report.open, a.allEntries);
       report.reason = OpenReason(s, in.path, report.open, w.Messages());
       report.listed = s.List1.ListCount();
-      if (report.Listed() && report.listed > 0 &&
-          ((!job.archiveFolder.empty() && !MakeFolder(job.archiveFolder, why)) || !MakeFolder(job.folder, why))) {
-        job.folderFailed = true;
-        job.problems.push_back(why);
-      } else if (report.Listed() && report.listed > 0) {
-        report.folder = job.folder;
-        std::vector<int> all(static_cast<std::size_t>(report.listed));
+      std::vector<int> all;
+      if (report.Listed() && report.listed > 0) {
+        all.resize(static_cast<std::size_t>(report.listed));
         for (int i = 0; i < report.listed; ++i) all[static_cast<std::size_t>(i)] = i;
         all = FilesAmong(s, all, a.allEntries, report.passedOver);
+      }
+      if (report.Listed() && report.listed > 0 &&
+          ((!job.archiveFolder.empty() && !MakeFolder(a.outputFolder, job.archiveFolder, why)) ||
+           !MakeFolder(a.outputFolder, job.folder, why))) {
+        // Its files are not written: each counts as failed.
+        job.folderFailed = true;
+        report.folderError = why;
+        for (int index : all) {
+          FileReport f;
+          f.index = index;
+          f.name = ShownName(s.List1.Text(index));
+          f.result = FileResult::Failed;
+          f.reason = why;
+          report.files.push_back(std::move(f));
+        }
+        if (!a.json) job.problems.push_back(why);
+      } else if (report.Listed() && report.listed > 0) {
+        report.folder = job.folder;
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
         report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
           if (a.json) return;
@@ -250,7 +297,12 @@ int Extract(const Arguments& a) {
     NameClaims inside;
   };
   std::map<std::string, ArchiveFolder> archiveFolders;
-  const auto claim = [&](NameClaims& claims, const fs::path& within, const std::string& stem, Job& job) {
+  const auto claim = [&](NameClaims& claims, const fs::path& within, const std::string& name, Job& job) {
+    // A name too long for the file system is cut, and the line says so.
+    const std::string stem = Shortened(name);
+    if (stem != name && !a.json)
+      job.problems.push_back("the folder name " + PrintableFromUtf8(name) + " is longer than " +
+                             std::to_string(kLongestFolderName) + " bytes; cut to " + PrintableFromUtf8(stem));
     for (;;) {
       std::string folder = TextFromPath(within / PathFromText(claims.Claim(stem, false)));
       const std::string refusal = existing.Refusal(folder);
@@ -261,12 +313,15 @@ int Extract(const Arguments& a) {
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     jobs[n].input = &inputs[n];
     if (!inputs[n].refusal.empty()) continue;
-    if (inputs[n].archive.empty()) {
-      jobs[n].folder = claim(folders, PathFromText(a.outputFolder), SafeStem(inputs[n].path), jobs[n]);
+    const Input& in = inputs[n];
+    const std::string& file = in.archive.empty() ? in.path : in.archive;
+    const std::string own = in.below ? TreeFolder(*in.below, file) : SafeStem(file);
+    if (in.archive.empty()) {
+      jobs[n].folder = claim(folders, PathFromText(a.outputFolder), own, jobs[n]);
       continue;
     }
-    auto [at, added] = archiveFolders.try_emplace(inputs[n].archive);
-    if (added) at->second.folder = claim(folders, PathFromText(a.outputFolder), SafeStem(inputs[n].archive), jobs[n]);
+    auto [at, added] = archiveFolders.try_emplace(in.archive);
+    if (added) at->second.folder = claim(folders, PathFromText(a.outputFolder), own, jobs[n]);
     jobs[n].archiveFolder = at->second.folder;
     jobs[n].folder = claim(at->second.inside, PathFromText(at->second.folder), SafeStem(inputs[n].member.name), jobs[n]);
   }

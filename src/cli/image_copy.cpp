@@ -203,15 +203,16 @@ std::string ImageJson(const ImageReport& r) {
   AppendJsonString(out, ValidUtf8(r.image));
   AppendText(out, "folder", r.folder);
   out += ", \"outcome\": \"";
-  out += OutcomeName(r.open.outcome);
+  out += r.folderError.empty() ? OutcomeName(r.open.outcome) : "folder_failed";
   out += "\"";
   const bool withError = r.open.outcome == OpenOutcome::SilentEnd || r.open.outcome == OpenOutcome::OpenError;
   // "error" in the plain words of "reason" (kept for the scripts that read
   // it), "detail" the core's own text.
   const bool unlisted = r.open.outcome == OpenOutcome::Rejected || r.open.outcome == OpenOutcome::NoDirectory;
-  AppendText(out, "error", withError || unlisted ? r.reason : "");
-  AppendText(out, "detail", withError ? r.open.error : "");
-  AppendText(out, "reason", r.reason);
+  const bool folderFailed = !r.folderError.empty();
+  AppendText(out, "error", folderFailed ? r.folderError : withError || unlisted ? r.reason : "");
+  AppendText(out, "detail", withError && !folderFailed ? r.open.error : "");
+  AppendText(out, "reason", folderFailed ? r.folderError : r.reason);
   out += ", \"messages\": [";
   for (std::size_t i = 0; i < r.messages.size(); ++i) {
     out += i ? ", {\"title\": " : "{\"title\": ";

@@ -46,6 +46,7 @@ struct ImageReport {
   int listed = 0;
   int passedOver = 0;  // listed records that are not files, not copied
   std::vector<FileReport> files;
+  std::string folderError;  // the image's folder could not be made: why (its files all failed)
 
   bool ListedFully() const { return open.outcome == OpenOutcome::Listed; }
   // Fully or in part: a listing that a run-time failure cut short keeps

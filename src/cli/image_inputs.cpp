@@ -66,25 +66,34 @@ std::vector<Input> ImageInputs(const std::vector<std::string>& operands, bool re
     }
     // Files with an image's extension, and archives by their content (an
     // image file that is an archive too is read as the archive).
-    std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(PathFromText(operand), fs::directory_options::skip_permission_denied, ec), end;
+    struct Found {
+      std::string path;
+      bool archive;
+      bool operator<(const Found& o) const { return path < o.path; }
+    };
+    std::vector<Found> found;
+    const fs::path top = PathFromText(operand);
+    for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
          !ec && it != end; it.increment(ec)) {
       if (!it->is_regular_file(ec)) continue;
       const bool image = HasImageExtension(it->path());
-      if (image ? MayBeArchive(it->path()) && IsArchive(it->path()) : ArchivesAreRead() && IsArchive(it->path()))
-        found.push_back(TextFromPath(it->path()) + '\0');
+      if ((image || ArchivesAreRead()) && IsArchive(it->path()))
+        found.push_back({TextFromPath(it->path()), true});
       else if (image)
-        found.push_back(TextFromPath(it->path()));
+        found.push_back({TextFromPath(it->path()), false});
     }
     if (ec) inputs.push_back({operand, "cannot read the folder: " + ec.message()});
     std::sort(found.begin(), found.end());
-    for (std::string& f : found) {
-      if (!f.empty() && f.back() == '\0') {
-        f.pop_back();
-        AddArchive(inputs, f, true);
-      } else {
-        inputs.push_back({std::move(f), ""});
-      }
+    for (Found& f : found) {
+      std::string below;
+      for (const fs::path& part : PathFromText(f.path).lexically_relative(top).parent_path())
+        if (!part.empty() && part != ".") below += (below.empty() ? "" : "/") + TextFromPath(part);
+      const std::size_t from = inputs.size();
+      if (f.archive)
+        AddArchive(inputs, f.path, true);
+      else
+        inputs.push_back({std::move(f.path), ""});
+      for (std::size_t k = from; k < inputs.size(); ++k) inputs[k].below = below;
     }
   }
   return inputs;

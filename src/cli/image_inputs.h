@@ -3,6 +3,7 @@
 // the disk images inside it, ARCHIVE/INNER for one of them), and with -r
 // every .dsk, .dmk, .jv1 and .jv3 file (in any case) and every archive
 // under an operand that is a folder, in sorted order.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Input {
   // (`path` is then ARCHIVE/INNER).
   std::string archive;
   ArchiveImage member;
+  // Found under a folder operand of -r: the folders between that operand
+  // and the file (the image's, or its archive's), '/' between them, "" for
+  // a file right in it.  Unset for a file named itself.
+  std::optional<std::string> below;
 };
 
 // The images of `operands`; a folder without `recursive` is refused.

@@ -36,7 +36,12 @@ std::string SizeReason(long long size) {
 
 }  // namespace
 
-std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason) {
+namespace {
+
+// Opens `path` for reading, never waiting, and checks the opened file:
+// null, with the reason, unless it is a regular file (of at most `largest`
+// bytes when that is not negative).
+std::FILE* OpenChecked(const std::filesystem::path& path, long long largest, std::string& reason) {
 #ifdef _WIN32
   std::FILE* f = ::_wfopen(path.c_str(), L"rb");
   if (!f) {
@@ -46,7 +51,7 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
   struct _stat64 st;
   if (::_fstat64(::_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     reason = "not a regular file";
-  } else if (st.st_size > kLargestImage) {
+  } else if (largest >= 0 && st.st_size > largest) {
     reason = SizeReason(st.st_size);
   } else {
     return f;
@@ -64,7 +69,7 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     reason = "not a regular file";
-  } else if (st.st_size > kLargestImage) {
+  } else if (largest >= 0 && st.st_size > largest) {
     reason = SizeReason(st.st_size);
   } else if (std::FILE* f = ::fdopen(fd, "rb")) {
     return f;
@@ -73,6 +78,55 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
   }
   ::close(fd);
   return nullptr;
+#endif
+}
+
+// Whether the open file `f` is of at most kLargestImage bytes (it may have
+// been opened as a file of any size).
+bool SmallEnough(std::FILE* f, std::string& reason) {
+#ifdef _WIN32
+  struct _stat64 st;
+  const bool known = ::_fstat64(::_fileno(f), &st) == 0;
+#else
+  struct stat st;
+  const bool known = ::fstat(::fileno(f), &st) == 0;
+#endif
+  if (!known) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (st.st_size <= kLargestImage) return true;
+  reason = SizeReason(st.st_size);
+  return false;
+}
+
+}  // namespace
+
+std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason) {
+  return OpenChecked(path, kLargestImage, reason);
+}
+
+std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string& reason) {
+  return OpenChecked(path, -1, reason);
+}
+
+std::size_t PeekFile(std::FILE* f, std::uint8_t* bytes, std::size_t size, long long offset) {
+#ifdef _WIN32
+  const long long was = ::_ftelli64(f);
+  if (was < 0 || ::_fseeki64(f, offset, SEEK_SET) != 0) return 0;
+  const std::size_t n = std::fread(bytes, 1, size, f);
+  std::clearerr(f);
+  ::_fseeki64(f, was, SEEK_SET);
+  return n;
+#else
+  std::size_t n = 0;
+  while (n < size) {
+    const ssize_t got = ::pread(::fileno(f), bytes + n, size - n, static_cast<off_t>(offset) + static_cast<off_t>(n));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    n += static_cast<std::size_t>(got);
+  }
+  return n;
 #endif
 }
 
@@ -91,7 +145,9 @@ std::FILE* OpenHeldBytes(const std::vector<std::uint8_t>& bytes, std::string& re
 #endif
   if (!f) {
     f = std::tmpfile();
-    if (f && (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fseek(f, 0, SEEK_SET) != 0)) {
+    // An empty member has no data to write (and data() may be null then).
+    if (f && ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ||
+              std::fseek(f, 0, SEEK_SET) != 0)) {
       std::fclose(f);
       f = nullptr;
     }
@@ -107,6 +163,19 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename) {
   std::string reason;
   if (!s.archivedName.empty() && Filename == s.archivedName && s.archivedBytes) {
     s.imagefile.reset(OpenHeldBytes(*s.archivedBytes, reason));
+    if (!s.imagefile) w.ShowMessage(messages::OpenError());
+    return reason;
+  }
+  if (!s.givenName.empty() && Filename == s.givenName && s.givenFile) {
+    // Opened already, by the front end that read its first bytes.
+    OpenedFile given = std::move(s.givenFile);
+    s.givenName.clear();
+    if (SmallEnough(given.get(), reason)) {
+      if (std::fseek(given.get(), 0, SEEK_SET) == 0)
+        s.imagefile = std::move(given);
+      else
+        reason = std::strerror(errno);
+    }
     if (!s.imagefile) w.ShowMessage(messages::OpenError());
     return reason;
   }

@@ -183,6 +183,12 @@ struct State {
   std::string archivedName;
   std::shared_ptr<const std::vector<std::uint8_t>> archivedBytes;
   std::string archivedFrom;
+
+  // A file the front end opened before the Open command, to tell an archive
+  // by its first bytes, and the name the open dialog answers for it: the
+  // Open command reads this file rather than opening the name again.
+  std::string givenName;
+  OpenedFile givenFile;
 };
 
 }  // namespace vorlip

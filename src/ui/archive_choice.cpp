@@ -34,9 +34,18 @@ std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const st
   s.archivedName.clear();
   s.archivedBytes.reset();
   s.archivedFrom.clear();
+  s.givenName.clear();
+  s.givenFile.reset();
   const std::filesystem::path file = PathFromText(path);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec) || !IsArchive(file)) return path;
+  if (!std::filesystem::is_regular_file(file, ec)) return path;
+  // Opened once: what is read is the file whose first bytes were looked at.
+  OpenedPath opened = OpenPath(file);
+  if (!opened.archive) {
+    s.givenName = path;
+    s.givenFile = std::move(opened.file);
+    return path;
+  }
   const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
   if (!ArchivesAreRead()) {
     Warn(parent, shown + QStringLiteral(" is an archive; ") + Text(kArchivesNotBuilt) + '.', {});

@@ -7,7 +7,7 @@ namespace vorlip::ui {
 // The record's size when the copy below was written, where it is known: a
 // field added to the record must be copied below too (then update the size).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GLIBCXX__)
-static_assert(sizeof(State) == 1400, "the state record changed: copy its new fields in CopyOfRecord");
+static_assert(sizeof(State) == 1440, "the state record changed: copy its new fields in CopyOfRecord");
 #endif
 
 namespace {
@@ -19,7 +19,8 @@ void CopyBuffer(const ByteBuffer& from, ByteBuffer& to) {
 
 }  // namespace
 
-// Every field but the open image file, which only loading uses.
+// Every field but the open image file and the file given for the Open
+// command to read, which only opening and loading use.
 State CopyOfRecord(const State& s) {
   State c;
   CopyBuffer(s.diskbuf, c.diskbuf);

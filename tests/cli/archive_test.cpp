@@ -207,9 +207,9 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "archive/broken.dsk: not listed: not a disk image: too short for any header\n"
-            "archive/good.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/good\n"
-            "archive/newdos.DMK: listed 2, wrote 2, skipped 0, failed 0, into out/newdos\n"
-            "archive/sub/GOOD.jv1: listed 4, wrote 4, skipped 0, failed 0, into out/GOOD~2\n"
+            "archive/good.dsk: listed 3, wrote 3, skipped 0, failed 0, into out/good.dsk\n"
+            "archive/newdos.DMK: listed 2, wrote 2, skipped 0, failed 0, into out/newdos.DMK\n"
+            "archive/sub/GOOD.jv1: listed 4, wrote 4, skipped 0, failed 0, into out/sub/GOOD.jv1\n"
             "missing.dsk: not opened: No such file or directory\n"
             "total: 5 images, 3 listed fully, 0 in part, 2 not listed; 9 files written, 0 skipped, 0 failed\n");
   EXPECT_EQ(r.err, "");
@@ -217,19 +217,20 @@ TEST_F(Cli, ExtractWritesEachImageIntoItsOwnFolder) {
   for (const std::string& p : Tree())
     if (p.rfind("out", 0) == 0) out.insert(p);
   // Windows drops a name's trailing dot, so the safe name ends in "_" there.
-  const std::string empty = CliIsWindowsBuild() ? "out/good/EMPTY_" : "out/good/EMPTY.";
-  EXPECT_EQ(out, (std::set<std::string>{"out", "out/good", empty, "out/good/FILE.DAT", "out/good/PROG.BAS",
-                                        "out/newdos", "out/newdos/NOTES.TXT", "out/newdos/SYS.CMD", "out/GOOD~2",
-                                        "out/GOOD~2/CUT.DAT", "out/GOOD~2/FULL.DAT", "out/GOOD~2/NONE.DAT",
-                                        "out/GOOD~2/PART.DAT"}));
-  EXPECT_EQ(Read("out/good/PROG.BAS"), Patterns(60, 69));
-  EXPECT_EQ(Read("out/GOOD~2/FULL.DAT"), Patterns(50, 52));
+  const std::string empty = CliIsWindowsBuild() ? "out/good.dsk/EMPTY_" : "out/good.dsk/EMPTY.";
+  EXPECT_EQ(out, (std::set<std::string>{"out", "out/good.dsk", empty, "out/good.dsk/FILE.DAT",
+                                        "out/good.dsk/PROG.BAS", "out/newdos.DMK", "out/newdos.DMK/NOTES.TXT",
+                                        "out/newdos.DMK/SYS.CMD", "out/sub", "out/sub/GOOD.jv1",
+                                        "out/sub/GOOD.jv1/CUT.DAT", "out/sub/GOOD.jv1/FULL.DAT",
+                                        "out/sub/GOOD.jv1/NONE.DAT", "out/sub/GOOD.jv1/PART.DAT"}));
+  EXPECT_EQ(Read("out/good.dsk/PROG.BAS"), Patterns(60, 69));
+  EXPECT_EQ(Read("out/sub/GOOD.jv1/FULL.DAT"), Patterns(50, 52));
 
   // Again: every file is there already with its bytes, and is kept.
-  CliRun again = Run({"extract", "-o", "out", "archive/good.dsk"});
-  EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out.substr(0, again.out.find('\n')),
-            "archive/good.dsk: listed 3, wrote 0, already there 3, skipped 0, failed 0, into out/good");
+  CliRun again = Run({"extract", "-o", "out", "-r", "archive"});
+  EXPECT_NE(again.out.find("archive/good.dsk: listed 3, wrote 0, already there 3, skipped 0, failed 0, into out/good.dsk\n"),
+            std::string::npos)
+      << again.out;
   // Into a folder of its own: "out/GOOD" would be "out/good" where names
   // ignore case.
   CliRun exact = Run({"extract", "--exact", "--force", "-o", "out3", "archive/sub/GOOD.jv1"});

@@ -200,10 +200,10 @@ TEST_F(ArchivedImages, ExtractUnderFoldersTakesArchivesByTheirContent) {
     return;
   }
   EXPECT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_TRUE(fs::is_directory(dir_ / "out/plain"));
-  EXPECT_TRUE(fs::is_regular_file(dir_ / "out/other/PROG.BAS"));
-  EXPECT_TRUE(fs::is_directory(dir_ / "out/packed/in"));
-  EXPECT_FALSE(fs::exists(dir_ / "out/docs"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "out/plain.dsk"));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "out/other.imd/PROG.BAS"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "out/deeper/packed.bin/in"));
+  EXPECT_FALSE(fs::exists(dir_ / "out/docs.zip"));
   EXPECT_NE(run.out.find("total: 3 images"), std::string::npos) << run.out;
 }
 
