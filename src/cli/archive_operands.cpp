@@ -1,9 +1,11 @@
 #include "cli/archive_operands.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "cli/print.h"
 #include "cli/text.h"
+#include "image/image.h"
 #include "state/file_path.h"
 
 namespace vorlip::cli {
@@ -12,8 +14,43 @@ namespace {
 
 std::string Shown(const std::string& archive, const std::string& inner) { return archive + "/" + inner; }
 
-void ReportRefused(const std::string& archive, const ArchiveListing& listing) {
-  for (const ArchiveRefusal& r : listing.refused) Err(PrintableFromUtf8(Shown(archive, r.name)) + ": " + r.reason);
+// What is said of several members refused for `reason`, in plain words.
+std::string SaidOfSeveral(const std::string& reason) {
+  const std::string method = "Unsupported ZIP compression method (";
+  if (const std::size_t at = reason.find(method); at != std::string::npos) {
+    std::string name = reason.substr(at + method.size());
+    name = name.substr(0, name.find(')'));
+    if (const std::size_t colon = name.find(": "); colon != std::string::npos) name = name.substr(colon + 2);
+    return "use a compression method this build does not read (" + name + ")";
+  }
+  if (reason.find("ncrypt") != std::string::npos) return "are encrypted, and encrypted members are not read";
+  if (reason.rfind("it inflates past", 0) == 0) return "inflate past the " + std::to_string(kLargestImage >> 20) + " MiB an image can be";
+  return "are not read: " + reason;
+}
+
+std::vector<RefusedKind> ByReason(const std::string& archive, const ArchiveListing& listing) {
+  std::vector<RefusedKind> kinds;
+  for (const ArchiveRefusal& r : listing.refused) {
+    const std::string words = SaidOfSeveral(r.reason);
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const RefusedKind& k) { return k.words == words; });
+    if (it == kinds.end()) {
+      kinds.push_back({0, r.reason, words, Shown(archive, r.name)});
+      it = kinds.end() - 1;
+    }
+    ++it->count;
+  }
+  return kinds;
+}
+
+// One line per reason: a member alone by its name, several by their count.
+void ReportRefused(const std::string& archive, const std::vector<RefusedKind>& kinds) {
+  for (const RefusedKind& k : kinds) {
+    if (k.count == 1)
+      Err(PrintableFromUtf8(k.first) + ": " + k.reason);
+    else
+      Err(PrintableFromUtf8(archive) + ": " + std::to_string(k.count) + " members " + k.words + " (the first: " +
+          PrintableFromUtf8(k.first) + ")");
+  }
 }
 
 }  // namespace
@@ -26,17 +63,14 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
   std::error_code ec;
   const std::filesystem::path path = PathFromText(operand);
   std::string archiveText = operand;
-  if (std::filesystem::is_regular_file(path, ec)) {
+  if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
     OpenedPath opened = OpenPath(path);
-    if (!opened.archive && !opened.file) {
-      // Not opened again by its name: what is there now may be another file.
-      result.problem = opened.reason;
-      return result;
-    }
     if (!opened.archive) {
-      // The Open command reads the file opened here.
+      // The Open command reads the file opened here, or says why it was
+      // not; it never opens the name again, which may name another file by now.
       s.givenName = operand;
       s.givenFile = std::move(opened.file);
+      s.givenReason = opened.reason;
       return result;
     }
     archive = path;
@@ -54,7 +88,8 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
     return result;
   }
   const ArchiveListing listing = ListArchive(archive);
-  ReportRefused(archiveText, listing);
+  result.notRead = ByReason(archiveText, listing);
+  ReportRefused(archiveText, result.notRead);
   const ArchiveImage* chosen = nullptr;
   if (named) {
     for (const ArchiveImage& image : listing.images)
@@ -65,13 +100,16 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
     if (!chosen) {
       for (const ArchiveRefusal& r : listing.refused)
         if (r.name == inner) result.problem = r.reason;
-      if (result.problem.empty())
+      if (result.problem.empty()) {
+        result.noImage = listing.failure.empty();
         result.problem = !listing.failure.empty() ? listing.failure : "the archive holds no disk image of that name";
+      }
       return result;
     }
   } else if (listing.images.size() == 1) {
     chosen = &listing.images.front();
   } else if (listing.images.empty()) {
+    result.noImage = listing.failure.empty();
     result.problem = !listing.failure.empty() ? listing.failure : "the archive holds no disk image";
     return result;
   } else {

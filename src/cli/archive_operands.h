@@ -11,17 +11,30 @@
 
 namespace vorlip::cli {
 
+// Members of an archive not read for one reason: how many, the reason in
+// plain words (as said of several: "use a compression method this build
+// does not read (imploded)") and the first of them.
+struct RefusedKind {
+  int count = 0;
+  std::string reason;  // of one member, as the archive reader gives it
+  std::string words;   // of them all
+  std::string first;   // ARCHIVE/NAME
+};
+
 // What an operand of dir or copy names.
 struct ArchiveOperand {
   bool archive = false;              // it names an archive or an image inside one
   std::string open;                  // the name to open (ARCHIVE/INNER), its bytes given to the state
   std::vector<std::string> several;  // the archive holds these images and names none of them
   std::string problem;               // why nothing can be opened; "" when `open` or `several` says what
+  bool noImage = false;              // the problem: the archive holds no disk image (of that name)
+  std::vector<RefusedKind> notRead;  // the members not read, by reason
 };
 
-// Looks at `operand`: a plain image file (or no file) leaves `s` alone and
-// returns archive = false.  Members the archive refuses are reported on
-// standard error as they are met (the run goes on).
+// Looks at `operand`: a plain image file is opened for the Open command
+// (in `s`) and gives archive = false, as no file does.  Members the archive
+// refuses are reported on standard error, one line per reason (the run
+// goes on).
 ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s);
 
 // One image of an archive for extract, or a problem with the archive or a

@@ -27,17 +27,49 @@ void ReportReading(const std::string& image, const OpenResult& r) {
   Err(line);
 }
 
+// The members of an archive not read, by reason, for its JSON object.
+void AppendNotRead(std::string& out, const std::vector<RefusedKind>& kinds) {
+  out += ", \"not_read\": [";
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    if (i) out += ", ";
+    out += "{\"count\": " + std::to_string(kinds[i].count) + ", \"reason\": ";
+    AppendJsonString(out, ValidUtf8(kinds[i].count == 1 ? kinds[i].reason : kinds[i].words));
+    out += ", \"first\": ";
+    AppendJsonString(out, ValidUtf8(kinds[i].first));
+    out += "}";
+  }
+  out += "]";
+}
+
+// An operand that opened no image, as dir --json reports an image: its
+// outcome (no_image: an archive without one) and why.
+void PrintProblemJson(const std::string& image, const ArchiveOperand& archived) {
+  std::string out = "{\"image\": ";
+  AppendJsonString(out, ValidUtf8(image));
+  out += ", \"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], "
+         "\"damaged\": [], \"reading\": null, \"messages\": [], \"outcome\": \"";
+  out += archived.noImage ? "no_image" : "open_error";
+  out += "\", \"error\": ";
+  AppendJsonString(out, ValidUtf8(archived.problem));
+  out += ", \"detail\": null";
+  AppendNotRead(out, archived.notRead);
+  Out(out + "}\n");
+}
+
 // An archive that names none of its several images: which they are.
-void PrintArchiveImages(const Arguments& a, const std::string& archive, const std::vector<std::string>& images) {
+void PrintArchiveImages(const Arguments& a, const std::string& archive, const ArchiveOperand& archived) {
+  const std::vector<std::string>& images = archived.several;
   if (a.json) {
     std::string out = "{\"archive\": ";
-    AppendJsonString(out, archive);
+    AppendJsonString(out, ValidUtf8(archive));
     out += ", \"images\": [";
     for (std::size_t i = 0; i < images.size(); ++i) {
       if (i) out += ", ";
-      AppendJsonString(out, images[i]);
+      AppendJsonString(out, ValidUtf8(images[i]));
     }
-    Out(out + "]}\n");
+    out += "]";
+    AppendNotRead(out, archived.notRead);
+    Out(out + "}\n");
     return;
   }
   Out(PrintableFromUtf8(archive) + " holds " + std::to_string(images.size()) + " disk images:\n");
@@ -99,6 +131,7 @@ int Dir(const Arguments& a) {
     State s;
     const ArchiveOperand archived = ResolveArchiveOperand(image, s);
     if (!archived.problem.empty()) {
+      if (a.json) PrintProblemJson(image, archived);
       std::fflush(stdout);
       Err(PrintableFromUtf8(image) + ": not opened: " + archived.problem);
       status = 1;
@@ -106,7 +139,7 @@ int Dir(const Arguments& a) {
     }
     if (!archived.several.empty()) {
       if (!a.quiet) header(image);
-      if (!a.quiet || a.json) PrintArchiveImages(a, image, archived.several);
+      if (!a.quiet || a.json) PrintArchiveImages(a, image, archived);
       continue;
     }
     ConsoleWindow w(archived.archive ? archived.open : image, ".", false, false);

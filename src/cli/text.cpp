@@ -106,7 +106,21 @@ std::string PrintableFromLatin1(const std::string& latin1) {
 void AppendJsonString(std::string& out, const std::string& utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (unsigned char c : utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    // U+0085, U+2028 and U+2029 end a line for many readers of lines: as
+    // escapes, an object stays on its one line.
+    const auto next = [&](std::size_t k) { return i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0; };
+    if (c == 0xC2 && next(1) == 0x85) {
+      out += "\\u0085";
+      i += 1;
+      continue;
+    }
+    if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+      out += next(2) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

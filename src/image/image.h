@@ -26,8 +26,9 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename);
 // anything (a pipe, a device), then checks the opened file itself.  Null,
 // with the reason, unless it is a regular file of at most kLargestImage bytes.
 std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason);
-// The same open for a file of any size (an archive): null, with the reason,
-// unless it is a regular file.
+// The same open for a file of any size (an archive), after the path is
+// seen to name a regular file (nothing else is opened): null, with the
+// reason, unless it is one.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string& reason);
 // Up to `size` bytes of the open file `f` from `offset`, read without
 // moving its position; the count read (fewer at its end, 0 on an error).

@@ -107,6 +107,13 @@ std::FILE* OpenImageFile(const std::filesystem::path& path, std::string& reason)
 }
 
 std::FILE* OpenRegularFile(const std::filesystem::path& path, std::string& reason) {
+  // A folder, a device or a pipe is refused before it is opened, so that
+  // opening it has no effect of its own; the opened file is checked again.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    reason = ec ? ec.message() : "not a regular file";
+    return nullptr;
+  }
   return OpenChecked(path, -1, reason);
 }
 
@@ -166,11 +173,13 @@ std::string OpenFile(State& s, Window& w, const std::string& Filename) {
     if (!s.imagefile) w.ShowMessage(messages::OpenError());
     return reason;
   }
-  if (!s.givenName.empty() && Filename == s.givenName && s.givenFile) {
-    // Opened already, by the front end that read its first bytes.
+  if (!s.givenName.empty() && Filename == s.givenName) {
+    // Opened already (or refused), by the front end that read its first bytes.
     OpenedFile given = std::move(s.givenFile);
     s.givenName.clear();
-    if (SmallEnough(given.get(), reason)) {
+    if (!given) {
+      reason = s.givenReason.empty() ? "not opened" : s.givenReason;
+    } else if (SmallEnough(given.get(), reason)) {
       if (std::fseek(given.get(), 0, SEEK_SET) == 0)
         s.imagefile = std::move(given);
       else

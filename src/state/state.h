@@ -189,6 +189,7 @@ struct State {
   // Open command reads this file rather than opening the name again.
   std::string givenName;
   OpenedFile givenFile;
+  std::string givenReason;  // no file: why it could not be opened
 };
 
 }  // namespace vorlip

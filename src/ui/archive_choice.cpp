@@ -38,12 +38,13 @@ std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const st
   s.givenFile.reset();
   const std::filesystem::path file = PathFromText(path);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return path;
+  if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return path;
   // Opened once: what is read is the file whose first bytes were looked at.
   OpenedPath opened = OpenPath(file);
   if (!opened.archive) {
     s.givenName = path;
     s.givenFile = std::move(opened.file);
+    s.givenReason = opened.reason;
     return path;
   }
   const QString shown = QFile::decodeName(QByteArray::fromStdString(path));

@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "cli_fixture.h"
@@ -117,6 +120,106 @@ TEST_F(ArchiveAttacks, GnuArMembersAreFiles) {
   EXPECT_EQ(dir.out.substr(0, 4), "JV1\n") << dir.out;
   const CliRun copy = Run({"copy", "disks.ar/disk.dsk", "--all"});
   EXPECT_EQ(copy.status, 0) << copy.err;
+}
+
+}  // namespace
+}  // namespace vorlip::testing
+
+namespace vorlip::testing {
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> JsonLines(const std::string& text) {
+  std::vector<json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+// A zip whose members from `first` on say they are imploded, a method
+// libarchive does not read.
+Bytes ImplodedFrom(Bytes zip, int first) {
+  for (const auto& [signature, methodAt] : {std::pair<std::string, std::size_t>{"PK\3\4", 8}, {"PK\1\2", 10}}) {
+    int member = 0;
+    for (std::size_t at = 0; at + 4 <= zip.size(); ++at)
+      if (std::equal(signature.begin(), signature.end(), zip.begin() + static_cast<std::ptrdiff_t>(at)) &&
+          member++ >= first)
+        zip[at + methodAt] = 6;
+  }
+  return zip;
+}
+
+// dir answers an archive as it answers an image: one JSON object for each
+// operand, whatever the archive holds, and one line on standard error for
+// each reason its members were not read.
+TEST_F(ArchiveAttacks, ArchivesAnswerWithOneObjectAndOneLinePerProblem) {
+  const Bytes notes = {'n', 'o', 't', 'e', 's', '\n'};
+  Image(BuildArchive(ArchiveKind::Zip, {{"README", notes}}), "sources.zip");
+  Image(ImplodedFrom(BuildArchive(ArchiveKind::Zip, {{"good.dsk", GoodJv1()},
+                                                    {"a.dsk", GoodJv1()},
+                                                    {"b.dsk", GoodJv1()},
+                                                    {"c.dsk", GoodJv1()}}),
+                     1),
+        "imploded.zip");
+  Image(ImplodedFrom(BuildArchive(ArchiveKind::Zip, {{"a.dsk", GoodJv1()}, {"b.dsk", GoodJv1()}}), 0), "lost.zip");
+  Image(BuildArchive(ArchiveKind::Zip, {{"one.dsk", GoodJv1()}, {"two.dsk", SizesJv1()}}), "two.zip");
+  struct Case {
+    const char* archive;
+    const char* outcome;  // null: listed, or the images named
+    std::string err;
+  };
+  const std::string imploded = "3 members use a compression method this build does not read (imploded)";
+  const Case cases[] = {
+      {"sources.zip", "no_image", "vorlip-cli: sources.zip: not opened: the archive holds no disk image\n"},
+      {"imploded.zip", "listed", "vorlip-cli: imploded.zip: " + imploded + " (the first: imploded.zip/a.dsk)\n"},
+      {"lost.zip", "no_image",
+       "vorlip-cli: lost.zip: 2 members use a compression method this build does not read (imploded) (the first: "
+       "lost.zip/a.dsk)\nvorlip-cli: lost.zip: not opened: the archive holds no disk image\n"},
+      {"two.zip", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    const CliRun plain = Run({"dir", c.archive});
+    EXPECT_EQ(plain.err, c.err);
+    const CliRun j = Run({"dir", "--json", c.archive});
+    const std::vector<json> objects = JsonLines(j.out);
+    ASSERT_EQ(objects.size(), 1u) << j.out;
+    if (c.outcome) {
+      EXPECT_EQ(objects[0].at("outcome"), c.outcome);
+    } else {
+      EXPECT_EQ(objects[0].at("images").size(), 2u);
+    }
+    if (std::string(c.archive) == "lost.zip") {
+      EXPECT_EQ(objects[0].at("error"), "the archive holds no disk image");
+      EXPECT_EQ(objects[0].at("not_read").at(0).at("count"), 2);
+    }
+  }
+  // Several operands: as many objects.
+  const CliRun all = Run({"dir", "--json", "sources.zip", "imploded.zip", "lost.zip", "two.zip"});
+  EXPECT_EQ(JsonLines(all.out).size(), 4u) << all.out;
+}
+
+// Names holding the characters that line readers also take as line ends
+// stay on their object's one line, in every JSON the program prints.
+TEST_F(ArchiveAttacks, LineSeparatorsInNamesAreEscapedInJson) {
+  const std::string image = Image(NamedJv3("NEL\x85", "DAT"), "line\xE2\x80\xA8para\xE2\x80\xA9.dsk");
+  const std::vector<std::vector<std::string>> commands = {{"dir", "--json", image},
+                                                          {"find", "--json", "*", image},
+                                                          {"extract", "--json", "-o", "out", image},
+                                                          {"copy", "--json", "-o", "out2", image, "--all"},
+                                                          {"audit", "--json", "--files", image}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0]);
+    const CliRun r = Run(args);
+    for (const char* raw : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+      EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\u2028"), std::string::npos) << r.out;
+    ASSERT_FALSE(r.out.empty());
+    for (const json& line : JsonLines(r.out)) EXPECT_TRUE(line.is_object());
+  }
+  const json listed = json::parse(Run({"dir", "--json", image}).out);
+  EXPECT_EQ(listed.at("entries").at(0).at("name"), "NEL\xC2\x85/DAT");
 }
 
 }  // namespace

@@ -159,9 +159,11 @@ Bytes SharedDataJv3(int entries) {
   return ToJv3(disk);
 }
 
-Bytes Latin1Jv3() {
+Bytes Latin1Jv3() { return NamedJv3(kLatin1Name, kLatin1Ext); }
+
+Bytes NamedJv3(const std::string& name, const std::string& ext) {
   Disk disk = PatternedDisk(DiskShape{});
-  PutEntry(disk, 172, 0, Entry(kLatin1Name, kLatin1Ext, 2, {0x05, 0x00, 0xFF}));
+  PutEntry(disk, 172, 0, Entry(name, ext, 2, {0x05, 0x00, 0xFF}));
   return ToJv3(disk);
 }
 

@@ -28,6 +28,8 @@ Bytes SharedDataJv3(int entries);
 Bytes Latin1Jv3();
 inline const std::string kLatin1Name = "\xC4" "B\"\\\x01" "C  ";
 inline const std::string kLatin1Ext = "\xE9" "X\x7F";
+// The same with one entry of the name and extension given (as bytes).
+Bytes NamedJv3(const std::string& name, const std::string& ext);
 
 // JV3 whose directory sector 174 (track 17, sector 4) has lost its mark:
 // the entries of 172 and 173 are listed, the one in 175 is not.
