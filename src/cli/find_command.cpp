@@ -76,6 +76,7 @@ std::string RefusedJson(const Input& in) {
 
 int Find(const Arguments& a) {
   const std::string& pattern = a.operands[0];
+  if (const std::string problem = PatternProblem(pattern); !problem.empty()) return Usage(problem);
   const std::vector<Input> inputs =
       ImageInputs(std::vector<std::string>(a.operands.begin() + 1, a.operands.end()), a.recursive);
   bool any = false;

@@ -1,6 +1,7 @@
 #include "cli/name_pattern.h"
 
 #include <cstddef>
+#include <string>
 
 namespace vorlip::cli {
 
@@ -89,6 +90,23 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+std::string PatternProblem(const std::string& pattern) {
+  if (pattern.empty()) return "the pattern is empty and matches no name ('*' matches every one)";
+  for (std::size_t p = 0; p < pattern.size(); ++p) {
+    if (pattern[p] == '\\') {
+      ++p;
+      continue;
+    }
+    if (pattern[p] != '[') continue;
+    bool hit = false;
+    const std::size_t after = MatchSet(pattern, p, ' ', hit);
+    if (after == std::string::npos)
+      return "the [ at character " + std::to_string(p + 1) + " of the pattern has no ] to close its set ('\\[' matches a [ itself)";
+    p = after - 1;
+  }
+  return "";
 }
 
 }  // namespace vorlip::cli

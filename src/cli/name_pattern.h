@@ -10,4 +10,9 @@ namespace vorlip::cli {
 // case.  A [ without its ] stands for itself.
 bool MatchesPattern(const std::string& pattern, const std::string& name);
 
+// What is wrong with `pattern` as the PATTERN of find, in plain words; ""
+// when nothing is.  An empty pattern matches no name, and a [ that no ]
+// closes is almost always a mistake.
+std::string PatternProblem(const std::string& pattern);
+
 }  // namespace vorlip::cli

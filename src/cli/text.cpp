@@ -5,31 +5,13 @@
 #include <vector>
 
 #include "state/latin1.h"
+#include "state/unicode_classes.h"
 
 namespace vorlip::cli {
 
 namespace {
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
-// Format characters (Unicode's category Cf: bidirectional overrides and
-// isolates, zero-width and invisible characters, tags), and the line and
-// paragraph separators: a name holding them can print as another name, or
-// reorder the rest of its line.
-bool IsFormat(char32_t c) {
-  static constexpr char32_t kRanges[][2] = {
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
-      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
-      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
-      {0xE0020, 0xE007F},
-  };
-  for (const auto& range : kRanges)
-    if (c >= range[0] && c <= range[1]) return true;
-  return false;
-}
-
-bool Masked(char32_t c) { return IsControl(c) || IsFormat(c); }
+bool Masked(char32_t c) { return IsControlCharacter(c) || IsFormatCharacter(c); }
 
 // The code point of a well-formed UTF-8 sequence.
 char32_t CodePoint(std::string_view c) {

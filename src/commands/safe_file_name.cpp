@@ -1,8 +1,9 @@
 // Names made safe for the file systems users copy onto.
 #include <string_view>
 
-#include "state/latin1.h"
 #include "commands/save_file.h"
+#include "state/latin1.h"
+#include "state/unicode_classes.h"
 
 namespace vorlip {
 
@@ -13,10 +14,19 @@ bool Unsafe(unsigned char c) {
   return std::string_view("/\\:<>\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// U+0080 to U+009F, the C1 controls, in UTF-8.
-bool C1Control(std::string_view utf8, std::size_t at) {
-  return at + 1 < utf8.size() && static_cast<unsigned char>(utf8[at]) == 0xC2 &&
-         static_cast<unsigned char>(utf8[at + 1]) <= 0x9F;
+// The length of the well-formed UTF-8 sequence of two to four bytes at
+// `at` that is a C1 control or a format character, or 0.
+std::size_t MaskedSequence(std::string_view utf8, std::size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(utf8[at]);
+  const std::size_t n = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || at + n > utf8.size()) return 0;
+  char32_t code = n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char t = static_cast<unsigned char>(utf8[at + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (t & 0x3F);
+  }
+  return IsControlCharacter(code) || IsFormatCharacter(code) ? n : 0;
 }
 
 unsigned char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
@@ -45,9 +55,11 @@ std::string SafeNameFromUtf8(const std::string& utf8) {
   std::string out;
   if (DeviceName(utf8)) out.push_back('_');
   for (std::size_t k = 0; k < utf8.size(); ++k) {
-    if (C1Control(utf8, k)) {
+    // Controls and format characters (a right-to-left override would show
+    // the name reordered) as the ASCII controls are.
+    if (const std::size_t n = MaskedSequence(utf8, k)) {
       out.push_back('_');
-      ++k;
+      k += n - 1;
     } else {
       out.push_back(Unsafe(static_cast<unsigned char>(utf8[k])) ? '_' : utf8[k]);
     }

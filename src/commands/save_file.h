@@ -72,7 +72,8 @@ std::string SaveNameOf(const EntryFacts& facts);
 
 // The same rules for a name of this machine (UTF-8, or any bytes on POSIX
 // systems), such as an image's file name: bytes of 128 and above stay as
-// they are, but for the C1 controls.
+// they are, but for the C1 controls and the format characters (Unicode's
+// Cf, U+2028 and U+2029), which become "_" as the controls do.
 std::string SafeNameFromUtf8(const std::string& utf8);
 
 }  // namespace vorlip

@@ -111,6 +111,18 @@ TEST_F(ArchiveAttacks, APathSwappedForAPipeNeverHoldsARun) {
   }
 }
 
+// A member's name with a right-to-left override or a line separator gives
+// a folder whose name holds neither.
+TEST_F(ArchiveAttacks, FormatCharactersNeverReachTheNamesMadeOnDisk) {
+  Image(BuildArchive(ArchiveKind::Zip, {{"evil\xE2\x80\xAEgpj.dsk", GoodJv1()}, {"two\xE2\x80\xA8lines.dsk", SizesJv1()}}),
+        "names.zip");
+  const CliRun r = Run({"extract", "-o", "out", "names.zip"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_directory(dir_ / "out/names/evil_gpj"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "out/names/two_lines"));
+  for (const std::string& p : Tree()) EXPECT_EQ(p.find("\xE2\x80"), std::string::npos) << p;
+}
+
 // GNU ar writes each member's mode without its file-type bits: a member
 // is a file all the same.
 TEST_F(ArchiveAttacks, GnuArMembersAreFiles) {

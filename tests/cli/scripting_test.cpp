@@ -270,3 +270,31 @@ TEST_F(Cli, QuietPrintsOnlyProblemsAndVerboseEveryFile) {
 
 }  // namespace
 }  // namespace vorlip::testing
+
+namespace vorlip::testing {
+namespace {
+
+// A pattern that cannot mean what was meant is a usage error that says why,
+// not a search that silently matches nothing.
+TEST_F(Cli, FindSaysWhatIsWrongWithAPattern) {
+  const std::string image = Image(GoodJv1());
+  const struct {
+    const char* pattern;
+    const char* said;
+  } cases[] = {{"[", "the [ at character 1 of the pattern has no ] to close its set"},
+               {"PROG[/BAS", "the [ at character 5 of the pattern has no ] to close its set"},
+               {"", "the pattern is empty and matches no name"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const CliRun r = Run({"find", c.pattern, image});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  // Closed sets and a [ taken as itself still search.
+  EXPECT_EQ(Run({"find", "[pf]*", image}).status, 0);
+  EXPECT_EQ(Run({"find", "\\[*", image}).status, 1);
+}
+
+}  // namespace
+}  // namespace vorlip::testing

@@ -528,6 +528,12 @@ TEST(SafeFileName, RulesForNamesOfThisMachine) {
       {"x/y:z?", "x_y_z_"},
       {"com\xC2\xB2.old", "_com\xC2\xB2.old"},
       {"..", "_"},
+      // Format characters as controls: a right-to-left override, a zero-width
+      // space, the line and paragraph separators, a tag; bytes not UTF-8 stay.
+      {"evil\xE2\x80\xAEgpj.dsk", "evil_gpj.dsk"},
+      {"a\xE2\x80\x8B" "b\xE2\x80\xA8" "c\xE2\x80\xA9" "d", "a_b_c_d"},
+      {"t\xF3\xA0\x80\x81", "t_"},
+      {"raw\xE2\x80", "raw\xE2\x80"},
   };
   for (const auto& [name, safe] : rows) EXPECT_EQ(SafeNameFromUtf8(name), safe) << name;
 }
