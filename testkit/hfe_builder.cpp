@@ -185,8 +185,11 @@ Bytes ToHfe(const Bytes& dmk, const HfeOptions& o) {
   for (int rec = 0; rec < records; ++rec)
     for (int j = 0; j < 64; ++j) {
       const std::size_t at = 16 + static_cast<std::size_t>(rec) * static_cast<std::size_t>(L) + 2 * static_cast<std::size_t>(j);
-      if ((dmk[at] | dmk[at + 1] << 8) == 0) break;
-      if (dmk[at + 1] & 0x80) doubleRate = true;
+      const int v = dmk[at] | dmk[at + 1] << 8;
+      if (v == 0) break;
+      // A double-density ID, or a single-density one written twice.
+      const std::size_t id = 16 + static_cast<std::size_t>(rec) * static_cast<std::size_t>(L) + static_cast<std::size_t>(v & 0x7FFF);
+      if ((v & 0x8000) || (id + 1 < dmk.size() && dmk[id + 1] == 0xFE)) doubleRate = true;
     }
   const bool v3 = o.version == 3;
   const bool halfRateFm = v3 && o.opcodes && !doubleRate && o.rate >= 200;

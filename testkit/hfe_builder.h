@@ -21,9 +21,10 @@ struct HfeByte {
 struct HfeOptions {
   int version = 1;  // 1 or 3
   // The header's bit rate in kbit/s: 250 holds each FM cell twice, 125
-  // once.  A DMK whose pointers are all single density is FM throughout;
-  // any double-density pointer makes it a double-density-rate file whose
-  // doubled single-density bytes are one FM byte of two-cell FM cells.
+  // once.  A DMK whose IDs are all single density and written once is FM
+  // throughout; a double-density ID or one written twice makes it a file at
+  // the double-density rate whose doubled bytes are one FM byte of
+  // two-cell FM cells.
   int rate = 250;
   // Version 3: every track starts away from the index (SETINDEX), carries
   // NOPs, a SETBITRATE to the file's rate, and a SKIPBITS; an FM-only file

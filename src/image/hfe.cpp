@@ -76,6 +76,20 @@ class CellWriter {
   long long Index() const { return index_; }
 
   void Cells(std::uint8_t byte, int from, bool weak) {
+    if (period_ == base_ && !weak) {
+      // At the file's own rate the cells go in as they are.
+      const long long i = clock_ / base_;
+      const int n = 8 - from;
+      if (i + n >= kMostCells) return;
+      clock_ += static_cast<long long>(n) * base_;
+      Grow(i + n);
+      const unsigned v = static_cast<unsigned>(byte) >> from;
+      const std::size_t at = static_cast<std::size_t>(i >> 3);
+      const int shift = static_cast<int>(i & 7);
+      out_.bits[at] = static_cast<std::uint8_t>(out_.bits[at] | (v << shift));
+      if (shift + n > 8) out_.bits[at + 1] = static_cast<std::uint8_t>(out_.bits[at + 1] | (v >> (8 - shift)));
+      return;
+    }
     for (int k = from; k < 8; ++k) {
       const long long i = clock_ / base_;
       if (i + 8 >= kMostCells) return;
@@ -92,7 +106,7 @@ class CellWriter {
  private:
   void Grow(long long count) {
     out_.count = count;
-    const std::size_t bytes = static_cast<std::size_t>((count + 7) / 8);
+    const std::size_t bytes = static_cast<std::size_t>((count + 7) / 8) + 1;
     if (bytes > out_.bits.size()) {
       const std::size_t size = std::max(bytes, 2 * out_.bits.size());
       out_.bits.resize(size, 0);
@@ -146,27 +160,33 @@ Header ReadHeader(const State& s) {
   return h;
 }
 
-// The cells of one side of one cylinder.
-TrackCells SideCells(const State& s, const Header& h, int cylinder, int side) {
+// The cells of one side of one cylinder into `cells`; `stream` is room
+// for the stored bytes (both kept from track to track).
+void SideCells(const State& s, const Header& h, int cylinder, int side, std::vector<std::uint8_t>& stream,
+               TrackCells& cells) {
   const wide entry = h.trackList + 4LL * cylinder;
   const wide first = Word(s, entry) * kBlock;
   const wide length = Word(s, entry + 2) / 2;
-  std::vector<std::uint8_t> stream;
-  stream.reserve(static_cast<std::size_t>(length));
-  for (wide k = 0; k < length; ++k) {
-    const wide pos = first + (k / 256) * kBlock + side * 256 + k % 256;
-    if (pos >= s.fileend) break;
-    stream.push_back(s.diskbuf.at(pos));
+  // The side's halves of the blocks, as far as the file holds them.
+  std::vector<std::uint8_t>& to = h.version3 ? stream : cells.bits;
+  to.clear();
+  for (wide k = 0; k < length; k += 256) {
+    const wide pos = first + (k / 256) * kBlock + side * 256;
+    const wide n = std::min<wide>({256, length - k, static_cast<wide>(s.fileend) - pos});
+    if (n <= 0) break;
+    const std::uint8_t* half = s.diskbuf.range(pos, n);
+    to.insert(to.end(), half, half + n);
+    if (n < 256 && k + n < length) break;
   }
-  TrackCells cells;
+  cells.weak.clear();
   if (!h.version3) {
-    cells.count = 8LL * static_cast<long long>(stream.size());
-    cells.bits = std::move(stream);
-    return cells;
+    cells.count = 8LL * static_cast<long long>(cells.bits.size());
+    return;
   }
+  cells.bits.assign(stream.size() + 1, 0);
+  cells.count = 0;
   const int base = std::max(1, (kClock + h.rate / 2) / h.rate);
   CellWriter writer(cells, base);
-  cells.bits.reserve(stream.size());
   int skip = 0;
   for (std::size_t i = 0; i < stream.size(); ++i) {
     const std::uint8_t b = stream[i];
@@ -188,12 +208,23 @@ TrackCells SideCells(const State& s, const Header& h, int cylinder, int side) {
     }
   }
   StartAtIndex(cells, writer.Index());
-  return cells;
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+// Puts a decoded track into its record of `L` bytes at `record`.
+void PutRecord(ImageBytes& dmk, std::size_t record, int L, const DmkTrack& t, std::vector<int32>& weak) {
+  const int room = L - kPointerTable;
+  int entry = 0;
+  for (const DmkTrack::Id& id : t.ids) {
+    if (entry == kPointerEntries || id.offset >= room) break;
+    const int value = (kPointerTable + id.offset) | (id.doubleDensity ? kDoubleDensityBit : 0);
+    dmk[record + 2 * static_cast<std::size_t>(entry)] = static_cast<std::uint8_t>(value & 0xFF);
+    dmk[record + 2 * static_cast<std::size_t>(entry) + 1] = static_cast<std::uint8_t>(value >> 8);
+    ++entry;
+  }
+  const std::size_t n = std::min(t.bytes.size(), static_cast<std::size_t>(room));
+  std::copy(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(n), dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable));
+  for (int w : t.weak)
+    if (w < room) weak.push_back(static_cast<int32>(record + kPointerTable + static_cast<std::size_t>(w)));
 }
 
 }  // namespace
@@ -202,63 +233,77 @@ bool LooksLikeHfe(const State& loaded) { return Signature(loaded, kVersion1) || 
 
 void DecodeHfe(State& s) {
   const Header h = ReadHeader(s);
-  // The marks first, to know the form of every record; the cells are made
-  // again for the bytes, so that only one track's are held at a time.
-  std::vector<std::vector<TrackMark>> marks;
+  // What the form of the records depends on, each from as few cells as
+  // tell it: whether any track holds an MFM mark, whether any side-1 track
+  // holds an ID, and (on a file of more cylinders than the track tables
+  // hold) the last cylinder with an ID.
+  std::vector<std::uint8_t> stream;
+  TrackCells cells;
+  const auto has = [&](int c, int side, bool (*wanted)(const TrackMark&)) {
+    SideCells(s, h, c, side, stream, cells);
+    const std::vector<TrackMark> found = FindMarks(cells, wanted);
+    return !found.empty() && wanted(found.back());
+  };
+  const auto mfm = [](const TrackMark& m) { return m.mfm; };
+  const auto id = [](const TrackMark& m) { return m.byte == 0xFE; };
   bool anyMfm = false, sideOneIds = false;
-  int lastWithIds = -1;
-  for (int c = 0; c < h.cylinders; ++c)
-    for (int side = 0; side < h.sides; ++side) {
-      marks.push_back(FindMarks(SideCells(s, h, c, side)));
-      for (const TrackMark& m : marks.back()) {
-        anyMfm = anyMfm || m.mfm;
-        if (m.byte == 0xFE) {
-          lastWithIds = c;
-          if (side == 1) sideOneIds = true;
-        }
-      }
-    }
+  for (int c = 0; c < h.cylinders && !anyMfm; ++c)
+    for (int side = 0; side < h.sides && !anyMfm; ++side) anyMfm = has(c, side, mfm);
+  for (int c = 0; c < h.cylinders && h.sides == 2 && !sideOneIds; ++c) sideOneIds = has(c, 1, id);
   const int sides = h.sides == 2 && sideOneIds ? 2 : 1;
+  int cylinders = h.cylinders;
   // Blank cylinders beyond what the track tables hold are left out.
-  const int cylinders = h.cylinders > kTrackTableSize ? std::max(lastWithIds + 1, kTrackTableSize) : h.cylinders;
+  while (cylinders > kTrackTableSize) {
+    bool ids = false;
+    for (int side = 0; side < sides && !ids; ++side) ids = has(cylinders - 1, side, id);
+    if (ids) break;
+    --cylinders;
+  }
+  const std::size_t records = static_cast<std::size_t>(cylinders * sides);
 
-  std::vector<DmkTrack> tracks;
-  int used = 0, longest = 0;
-  for (int c = 0; c < cylinders; ++c)
-    for (int side = 0; side < sides; ++side) {
-      const std::size_t k = static_cast<std::size_t>(c * h.sides + side);
-      tracks.push_back(DecodeTrack(SideCells(s, h, c, side), marks[k], anyMfm, kLongestRecord - kPointerTable));
-      used = std::max(used, tracks.back().used);
-      longest = std::max(longest, static_cast<int>(tracks.back().bytes.size()));
-    }
+  // Records of the standard length, unless a field runs past one: then all
+  // of them as long as the longest track.
   const int standard = anyMfm ? kDmkDoubleDensityTrack : kDmkSingleDensityTrack;
-  const int L = used <= standard - kPointerTable ? standard : std::max(longest + kPointerTable, kPointerTable + 1);
-
-  const wide size = kDmkHeaderSize + static_cast<wide>(L) * static_cast<wide>(tracks.size());
-  std::vector<std::uint8_t> dmk(static_cast<std::size_t>(size) + 1, 0);
-  dmk[1] = static_cast<std::uint8_t>(cylinders);
-  Put16(dmk, 2, L);
-  dmk[4] = static_cast<std::uint8_t>((sides == 1 ? kHeaderSingleSided : 0) | (anyMfm ? 0 : kHeaderSingleDensity));
+  const auto image = [&](int L) {
+    ImageBytes dmk(kDmkHeaderSize + static_cast<std::size_t>(L) * records + 1);
+    dmk[1] = static_cast<std::uint8_t>(cylinders);
+    dmk[2] = static_cast<std::uint8_t>(L & 0xFF);
+    dmk[3] = static_cast<std::uint8_t>(L >> 8);
+    dmk[4] = static_cast<std::uint8_t>((sides == 1 ? kHeaderSingleSided : 0) | (anyMfm ? 0 : kHeaderSingleDensity));
+    return dmk;
+  };
+  const auto decode = [&](std::size_t r, DmkTrack& t) {
+    const int c = static_cast<int>(r) / sides, side = static_cast<int>(r) % sides;
+    SideCells(s, h, c, side, stream, cells);
+    t = DecodeTrack(cells, FindMarks(cells), anyMfm, kLongestRecord - kPointerTable);
+  };
+  int L = standard;
+  ImageBytes dmk = image(L);
   std::vector<int32> weak;
-  for (std::size_t r = 0; r < tracks.size(); ++r) {
-    const DmkTrack& t = tracks[r];
-    const std::size_t record = static_cast<std::size_t>(kDmkHeaderSize) + r * static_cast<std::size_t>(L);
-    const int room = L - kPointerTable;
-    int entry = 0;
-    for (const DmkTrack::Id& id : t.ids) {
-      if (entry == kPointerEntries || id.offset >= room) break;
-      Put16(dmk, record + 2 * static_cast<std::size_t>(entry++), (kPointerTable + id.offset) | (id.doubleDensity ? kDoubleDensityBit : 0));
+  DmkTrack track;
+  bool fits = true;
+  for (std::size_t r = 0; r < records && fits; ++r) {
+    decode(r, track);
+    fits = track.used <= standard - kPointerTable;
+    if (fits) PutRecord(dmk, kDmkHeaderSize + r * static_cast<std::size_t>(L), L, track, weak);
+  }
+  if (!fits) {
+    std::vector<DmkTrack> tracks(records);
+    int longest = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+      decode(r, tracks[r]);
+      longest = std::max(longest, static_cast<int>(tracks[r].bytes.size()));
     }
-    const std::size_t n = std::min(t.bytes.size(), static_cast<std::size_t>(room));
-    std::copy(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(n), dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable));
-    for (int w : t.weak)
-      if (w < room) weak.push_back(static_cast<int32>(record + kPointerTable + static_cast<std::size_t>(w)));
+    L = longest + kPointerTable;
+    dmk = image(L);
+    weak.clear();
+    for (std::size_t r = 0; r < records; ++r) PutRecord(dmk, kDmkHeaderSize + r * static_cast<std::size_t>(L), L, tracks[r], weak);
   }
 
-  s.diskbuf.Replace(dmk.size());
-  std::copy(dmk.begin(), dmk.end(), s.diskbuf.bytes().begin());
+  const wide size = static_cast<wide>(dmk.size()) - 1;
+  s.diskbuf.bytes().swap(dmk);
   s.fileend = Checked32(size);
-  if (s.filebuf.size() < static_cast<wide>(dmk.size())) s.filebuf.Replace(dmk.size());
+  if (s.filebuf.size() < size + 1) s.filebuf.Replace(static_cast<std::size_t>(size) + 1);
   s.extra.hfe = true;
   s.extra.hfeWeakBytes = std::move(weak);
 }

@@ -30,7 +30,8 @@ struct TrackMark {
 // three syncs (0x4489), FM marks by their clock pattern with each FM cell
 // one cell or two (combined); FM marks whose cells fall where doubled FM
 // has none, or inside an MFM sector, are false and left out.
-std::vector<TrackMark> FindMarks(const TrackCells& cells);
+// With `until`, the search ends at the first mark it holds for.
+std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const TrackMark&) = nullptr);
 
 // A DMK track record's contents after its pointer table.
 struct DmkTrack {

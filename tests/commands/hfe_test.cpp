@@ -52,17 +52,19 @@ class HfeTest : public CommandTest {
     EXPECT_EQ(asHfe.outcome, asDmk.outcome) << asHfe.error;
     EXPECT_EQ(asDmk.type, "DMK");
     EXPECT_EQ(asHfe.type, "HFE");
-    // An HFE keeps no record length and no blank records of its own: a DMK
-    // read by the second reading for those alone is read by the first.
-    const bool shapeAlone = std::all_of(asDmk.changes.begin(), asDmk.changes.end(), [](const std::string& c) {
-      return c == other_tools_rule::kTrackLength || c == other_tools_rule::kBlankBacks;
-    });
-    if (asDmk.reading == kOtherToolsDmkReading && shapeAlone) {
+    // An HFE keeps no record length, no blank records and no doubled bytes
+    // of its own: a DMK the standard reading reads is read so as HFE, one
+    // read by the second reading is read by either, and the rules that the
+    // disk's contents need change it on the HFE too.
+    if (asDmk.reading == kStandardReading) {
       EXPECT_EQ(asHfe.reading, kStandardReading);
-    } else {
-      EXPECT_EQ(asHfe.reading, asDmk.reading);
-      EXPECT_EQ(asHfe.changes, asDmk.changes);
     }
+    namespace rule = other_tools_rule;
+    for (const char* contents : {rule::kDataMarkWindow, rule::kNumberingByRecord, rule::kDirectoryRunBack,
+                                 rule::kNewdosLumpsFromTrack, rule::kNewdosDirectoryByLump})
+      if (std::find(asDmk.changes.begin(), asDmk.changes.end(), contents) != asDmk.changes.end()) {
+        EXPECT_NE(std::find(asHfe.changes.begin(), asHfe.changes.end(), contents), asHfe.changes.end()) << contents;
+      }
     EXPECT_EQ(asHfe.list, asDmk.list);
     EXPECT_EQ(asHfe.printed, asDmk.printed);
     EXPECT_EQ(asHfe.files, asDmk.files);
