@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "image/dmk_other_tools.h"
 #include "image/image.h"
 #include "support/command_fixture.h"
+#include "testkit/cpm_disk.h"
 #include "testkit/hfe_builder.h"
 #include "testkit/other_tools_dmk.h"
 
@@ -160,6 +162,18 @@ TEST_F(HfeTest, MixedTrackReadsAsItsDmk) {
   ExpectSameAsDmk(dmk, {});
   ExpectSameAsDmk(dmk, {.version = 3, .opcodes = true});
 }
+
+// CP/M disks, sectors of 128 to 1024 bytes and a single-density track 0
+// among them: the CP/M reading reads the decoded tracks as it reads the DMK.
+class CpmDmkAsHfe : public HfeTest, public ::testing::WithParamInterface<SampleCpmDisk> {};
+
+TEST_P(CpmDmkAsHfe, ReadsAsItsDmk) { ExpectSameAsDmk(CpmToDmk(BuildCpmSectors(GetParam().spec)), {}); }
+
+INSTANTIATE_TEST_SUITE_P(Disks, CpmDmkAsHfe, ::testing::ValuesIn(SampleCpmDisks()), [](const auto& info) {
+  std::string name;
+  for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
 
 // The record offset of the ID mark of the `k`-th sector of a DMK record.
 int IdOffset(const Bytes& dmk, int record, int k) {
