@@ -19,6 +19,7 @@
 #include "image/sector_map.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/formats.h"
 #include "image/imd.h"
@@ -108,7 +109,10 @@ void SectorMap::AddSector(int id, int size, bool doubleDensity, Soundness soundn
   bytes_.resize(bytes_.size() + static_cast<std::size_t>(size), 0);
   std::uint8_t* to = bytes_.data() + sector.data;
   const wide whole = from ? std::min<wide>(size, available <= 0 ? 0 : (available - 1) / step + 1) : 0;
-  for (wide i = 0; i < whole; ++i) to[i] = from[i * step];
+  if (step == 1 && whole > 0)
+    std::memcpy(to, from, static_cast<std::size_t>(whole));
+  else
+    for (wide i = 0; i < whole; ++i) to[i] = from[i * step];
   if (whole < size) sector.soundness = Soundness::Missing;
   tracks_.back().sectors.push_back(sector);
 }
@@ -117,6 +121,7 @@ std::optional<SectorMap> Jv3SectorMap(const State& loaded) {
   const Raw raw(loaded);
   if (raw.Size() < kJv3DataStart) return std::nullopt;
   SectorMap map("JV3");
+  map.Reserve(raw.Size());
   wide data = kJv3DataStart;
   // Entries in table order; a track and side is one track of the map for as
   // long as its entries follow each other.
@@ -182,6 +187,7 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
   }
 
   SectorMap map("DMK");
+  map.Reserve(raw.Size());
   for (wide r = 0; r < records; ++r) {
     const wide cylinder = r / sides;
     if (cylinder >= kTrackTableSize) break;
@@ -218,6 +224,7 @@ std::optional<SectorMap> ImdSectorMap(const State& loaded) {
   if (!LooksLikeImd(loaded)) return std::nullopt;
   const Raw raw(loaded);
   SectorMap map("IMD");
+  map.Reserve(2 * raw.Size());
   int current = -1;
   bool refused = false;
   std::vector<std::uint8_t> filled;
@@ -247,6 +254,7 @@ std::optional<SectorMap> ImdSectorMap(const State& loaded) {
 SectorMap DumpSectorMap(const State& loaded, const DumpShape& shape) {
   const Raw raw(loaded);
   SectorMap map("RAW");
+  map.Reserve(raw.Size());
   if (shape.sectors <= 0 || shape.size <= 0) return map;
   for (int c = 0; c < shape.cylinders && c < kTrackTableSize; ++c)
     for (int h = 0; h < shape.sides; ++h) {

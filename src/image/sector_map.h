@@ -60,6 +60,7 @@ class SectorMap {
   // missing).  A track of a cylinder beyond the track tables, a head
   // beyond 1, or a track and side added twice is refused (false).
   bool AddTrack(int cylinder, int head);
+  void Reserve(wide bytes) { bytes_.reserve(static_cast<std::size_t>(std::max<wide>(0, bytes))); }
   void AddSector(int id, int size, bool doubleDensity, Soundness soundness, const std::uint8_t* from, wide available,
                  int step = 1);
 

@@ -115,8 +115,9 @@ class CpmDisk {
   // The blocks of a file's entry, in order (0: none).
   std::vector<int> Blocks(int entry) const;
   // Each record of the file, in order: its data-area record number, or -1
-  // for a record of an entry whose block is 0.
-  void VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit) const;
+  // for a record of an entry whose block is 0; only the first `limit` when
+  // that is not negative.
+  void VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit, wide limit = -1) const;
 
  private:
   std::shared_ptr<const SectorMap> map_;

@@ -92,14 +92,14 @@ std::vector<int> CpmDisk::Blocks(int entry) const {
   return blocks;
 }
 
-void CpmDisk::VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit) const {
+void CpmDisk::VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit, wide limit) const {
   // Each entry covers (EXM + 1) x 128 records; all but the last are full.
   const int perEntry = (p_.ExtentMask() + 1) * 128;
   const int perBlock = p_.RecordsPerBlock();
-  int left = r.records;
+  wide left = limit < 0 ? r.records : std::min<wide>(r.records, limit);
   for (std::size_t k = 0; k < r.entries.size() && left > 0; ++k) {
     const std::vector<int> blocks = Blocks(r.entries[k]);
-    const int here = std::min(left, perEntry);
+    const int here = static_cast<int>(std::min<wide>(left, perEntry));
     for (int i = 0; i < here; ++i) {
       const int block = blocks[static_cast<std::size_t>(std::min<int>(i / perBlock, static_cast<int>(blocks.size()) - 1))];
       visit(block == 0 ? -1 : static_cast<wide>(block) * perBlock + i % perBlock);

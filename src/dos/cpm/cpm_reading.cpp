@@ -169,11 +169,9 @@ void CopyCpmFile(State& s, int sectorLimit) {
   s.unsoundcopied = 0;
   s.Copyfilename = r.FileName();
   const wide limit = sectorLimit < 0 ? r.records : std::min<wide>(r.records, 2 * static_cast<wide>(sectorLimit));
-  if (limit * kCpmRecord >= s.filebuf.size()) s.filebuf.bytes().resize(static_cast<std::size_t>(limit * kCpmRecord) + 1);
   const PhysicalSector* last = nullptr;
-  wide copied = 0;
+  if (limit * kCpmRecord >= s.filebuf.size()) s.filebuf.bytes().resize(static_cast<std::size_t>(limit * kCpmRecord) + 1);
   s.cpm->VisitRecords(r, [&](wide n) {
-    if (copied >= limit) return;
     std::uint8_t* to = s.filebuf.range(s.fpb, kCpmRecord);
     if (n < 0) {
       std::fill(to, to + kCpmRecord, 0);
@@ -192,8 +190,7 @@ void CopyCpmFile(State& s, int sectorLimit) {
       std::copy(from, from + kCpmRecord, to);
     }
     s.fpb += kCpmRecord;
-    ++copied;
-  });
+  }, limit);
   s.Filename = s.Copyfilename;
 }
 

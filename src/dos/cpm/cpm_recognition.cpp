@@ -3,9 +3,10 @@
 // share; track 0 may differ and is reserved); then the sets a parameter
 // block in the system tracks describes, then the known shapes of that
 // geometry.  A set is taken only where its directory checks out
-// (cpm_directory.cpp); of several that do, the one under which the files'
-// first records read most like text (the skew shows only there), the
-// earlier on a tie.
+// (cpm_directory.cpp); of several that do, the one that lists the most
+// files (a larger directory whose further entries check out too), then the
+// one under which the files' first records read most like text (the skew
+// shows only there), then the earlier.
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -60,6 +61,7 @@ int Word(const std::uint8_t* b) { return b[0] + 256 * b[1]; }
 
 // The set a parameter block at `b` gives on geometry `g`, when it is one.
 std::optional<CpmParameters> FromParameterBlock(const std::uint8_t* b, const Geometry& g, int cylinders) {
+  if (b[2] < 3 || b[2] > 7 || b[3] != (1 << b[2]) - 1) return std::nullopt;  // BSH and BLM, the rarest pair
   const int spt = Word(b), bsh = b[2], blm = b[3], exm = b[4], dsm = Word(b + 5), drm = Word(b + 7);
   const int al = b[9] * 256 + b[10], off = Word(b + 13);
   const int perTrack = g.sectors * (g.size / kCpmRecord);
@@ -104,9 +106,7 @@ int TextRecords(const CpmDisk& disk, const std::vector<CpmRecord>& records) {
   int clean = 0;
   for (const CpmRecord& r : records) {
     if (r.kind != EntryClass::File) continue;
-    int tried = 0;
     disk.VisitRecords(r, [&](wide n) {
-      if (tried++ >= kRecordsTried) return;
       const std::uint8_t* bytes = disk.Record(n);
       if (!bytes) return;
       for (int i = 0; i < kCpmRecord; ++i) {
@@ -115,7 +115,7 @@ int TextRecords(const CpmDisk& disk, const std::vector<CpmRecord>& records) {
         if (!(c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || (c >= 0x20 && c <= 0x7E))) return;
       }
       ++clean;
-    });
+    }, kRecordsTried);
   }
   return clean;
 }
@@ -158,16 +158,27 @@ std::shared_ptr<const CpmDisk> RecogniseCpm(std::shared_ptr<const SectorMap> map
     p.cylinders = std::max(p.cylinders, map->Cylinders());
     candidates.push_back(p);
   }
-  std::shared_ptr<CpmDisk> best;
-  int bestScore = -1;
+  std::vector<std::shared_ptr<CpmDisk>> plausible;
   for (const CpmParameters& p : candidates) {
     auto disk = std::make_shared<CpmDisk>(map, p);
     std::optional<std::vector<CpmRecord>> records = ReadCpmDirectory(*disk);
     if (!records) continue;
-    const int score = TextRecords(*disk, *records);
-    if (score <= bestScore) continue;
     disk->records = std::move(*records);
-    best = std::move(disk);
+    plausible.push_back(std::move(disk));
+  }
+  auto files = [](const CpmDisk& d) {
+    return std::count_if(d.records.begin(), d.records.end(), [](const CpmRecord& r) { return r.kind == EntryClass::File; });
+  };
+  long most = 0;
+  for (const auto& disk : plausible) most = std::max(most, static_cast<long>(files(*disk)));
+  std::erase_if(plausible, [&](const auto& disk) { return files(*disk) < most; });
+  if (plausible.size() < 2) return plausible.empty() ? nullptr : plausible.front();
+  std::shared_ptr<CpmDisk> best;
+  int bestScore = -1;
+  for (auto& disk : plausible) {
+    const int score = TextRecords(*disk, disk->records);
+    if (score <= bestScore) continue;
+    best = disk;
     bestScore = score;
   }
   return best;
