@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "testkit/cpm_disk.h"
 #include "testkit/dos_disk.h"
 #include "testkit/hfe_builder.h"
 #include "testkit/imd_builder.h"
@@ -51,6 +52,17 @@ int main(int argc, char** argv) {
   for (const auto& [name, bytes] : hfes) {
     t::WriteFile((folder / name).string(), bytes);
     ++n;
+  }
+  // The smallest CP/M sample (one side of 40 tracks, skew 2) in each container.
+  for (const auto& sample : vorlip::testing::SampleCpmDisks()) {
+    if (sample.spec.p.sides != 1 || sample.spec.p.cylinders != 40) continue;
+    using namespace vorlip::testing;
+    const std::string stem = (folder / ("cpm-" + sample.name)).string();
+    WriteFile(stem + ".dsk", CpmToDump(BuildCpmSectors(sample.spec, true)));
+    WriteFile(stem + ".jv3", CpmToJv3(BuildCpmSectors(sample.spec)));
+    WriteFile(stem + ".dmk", CpmToDmk(BuildCpmSectors(sample.spec)));
+    WriteFile(stem + ".imd", CpmToImd(BuildCpmSectors(sample.spec)));
+    n += 4;
   }
   std::printf("%d seed images in %s\n", n, folder.string().c_str());
   return 0;

@@ -12,6 +12,7 @@
 #include "image/sector_map.h"
 #include "support/command_fixture.h"
 #include "testkit/cpm_disk.h"
+#include "testkit/hfe_builder.h"
 
 namespace vorlip::testing {
 namespace {
@@ -127,6 +128,22 @@ INSTANTIATE_TEST_SUITE_P(Samples, CpmDisks,
                          CaseName);
 
 CpmDiskSpec FirstSample() { return SampleCpmDisks().front().spec; }
+
+TEST_F(CommandTest, CpmDisksInHfeFilesAreReadFromTheirDecodedTracks) {
+  // Double density throughout, and a single-density track 0 before double-density tracks.
+  for (const SampleCpmDisk& d : {SampleCpmDisks()[0], SampleCpmDisks()[2]}) {
+    SCOPED_TRACE(d.name);
+    s = State{};
+    const OpenResult r = OpenImage(ToHfe(CpmToDmk(BuildCpmSectors(d.spec))), "disk.hfe");
+    ASSERT_EQ(r.reading, kCpmReading);
+    EXPECT_EQ(w.Txtfiletype, "HFE");
+    int files = 0;
+    for (int i = 0; i < s.List1.ListCount(); ++i)
+      if (ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i)) == EntryClass::File) ++files;
+    EXPECT_EQ(files, static_cast<int>(d.spec.files.size()));
+    EXPECT_TRUE(DamagedSectors(s).empty());
+  }
+}
 
 TEST_F(CommandTest, CpmAttributesLabelsStampsAndErasedNamesAreRecordsOfTheirOwn) {
   CpmDiskSpec spec = FirstSample();
