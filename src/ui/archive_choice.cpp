@@ -30,7 +30,12 @@ void Warn(QWidget* parent, const QString& text, const QString& details) {
 
 }  // namespace
 
-std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const std::string& path) {
+std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const std::string& path,
+                                             std::string* failure) {
+  auto failed = [failure](const std::string& why) -> std::optional<std::string> {
+    if (failure) *failure = why;
+    return std::nullopt;
+  };
   s.archivedName.clear();
   s.archivedBytes.reset();
   s.archivedFrom.clear();
@@ -50,12 +55,12 @@ std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const st
   const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
   if (!ArchivesAreRead()) {
     Warn(parent, shown + QStringLiteral(" is an archive; ") + Text(kArchivesNotBuilt) + '.', {});
-    return std::nullopt;
+    return failed(std::string("it is an archive; ") + kArchivesNotBuilt);
   }
   const ArchiveListing listing = ListArchive(file);
   if (listing.images.empty()) {
     Warn(parent, shown + QStringLiteral(" holds no disk image."), Refusals(listing));
-    return std::nullopt;
+    return failed(listing.failure.empty() ? "the archive holds no disk image" : listing.failure);
   }
   std::size_t chosen = 0;
   if (listing.images.size() > 1) {
@@ -81,7 +86,7 @@ std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const st
   std::string reason;
   if (!GiveArchivedImage(s, file, image, name, reason)) {
     Warn(parent, shown + QStringLiteral(": the image cannot be read."), Text(reason));
-    return std::nullopt;
+    return failed("the image inside cannot be read: " + reason);
   }
   return name;
 }

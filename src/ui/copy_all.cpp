@@ -17,23 +17,29 @@ namespace {
 std::string Encoded(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
-// The entry's own save name, or empty when its entry cannot be read.
-std::string OwnName(State& s, int row) {
+// The entry's own save name in `form`, or empty when its entry cannot be read.
+std::string OwnName(State& s, int row, SaveForm form) {
   std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(row), s.List2.ItemData(row));
-  return facts ? SaveNameOf(*facts) : std::string();
+  return facts ? SaveNameFor(form, SaveNameOf(*facts)) : std::string();
 }
 
 }  // namespace
 
-EntryCopy CopyEntryInto(State& s, Window& w, int row, const QString& folder, const std::string& saveName,
-                        WrittenFiles* written, NameClaims* claims, const std::string& ownName) {
+EntryCopy CopyEntryInto(State& s, Window& w, int row, const QString& folder, SaveForm form,
+                        const std::string& saveName, WrittenFiles* written, NameClaims* claims,
+                        const std::string& ownName) {
   EntryCopy out;
   out.entry = Latin1(ShownName(s.List1.Text(row)));
   RelayWindow relay(w);
   relay.AnswerSaveWith(Encoded(QDir(folder).filePath(QStringLiteral("_"))));
   relay.AnswerQuestionsWith(Answer::No);  // a file already there is kept
   CopyOptions options;
-  if (!saveName.empty()) options.saveName = saveName;
+  ApplySaveForm(form, options);
+  if (!saveName.empty()) {
+    options.saveName = saveName;
+  } else if (form != SaveForm::AsOnDisk) {
+    if (const std::string own = OwnName(s, row, form); !own.empty()) options.saveName = own;
+  }
   options.written = written;
   if (claims) options.otherName = [claims, ownName] { return claims->Claim(ownName, true); };
   const int selected = s.List1.ListIndex;
@@ -54,7 +60,7 @@ QString CopyAllReport::Summary() const {
   return text;
 }
 
-CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
+CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder, SaveForm form,
                           const std::function<bool(int done, int total)>& progress) {
   CopyAllReport report;
   report.folder = folder;
@@ -65,7 +71,7 @@ CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
   WrittenFiles written;
   std::vector<std::string> own(std::size_t(report.listed)), names(std::size_t(report.listed));
   for (int row = 0; row < report.listed; ++row) {
-    own[std::size_t(row)] = OwnName(s, row);
+    own[std::size_t(row)] = OwnName(s, row, form);
     if (!own[std::size_t(row)].empty()) names[std::size_t(row)] = claims.Claim(own[std::size_t(row)], true);
   }
   for (int row = 0; row < report.listed; ++row) {
@@ -74,7 +80,7 @@ CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
       break;
     }
     const EntryCopy copy =
-        CopyEntryInto(s, w, row, folder, names[std::size_t(row)], &written, &claims, own[std::size_t(row)]);
+        CopyEntryInto(s, w, row, folder, form, names[std::size_t(row)], &written, &claims, own[std::size_t(row)]);
     switch (copy.result.outcome) {
       case CopyOutcome::Saved: ++report.copied; break;
       case CopyOutcome::Declined: ++report.kept; break;
@@ -85,7 +91,7 @@ CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
   return report;
 }
 
-CopyAllReport CopyAllWithProgress(State& s, Window& w, const QString& folder, QWidget* parent) {
+CopyAllReport CopyAllWithProgress(State& s, Window& w, const QString& folder, SaveForm form, QWidget* parent) {
   QProgressDialog dialog(QStringLiteral("Copying the files into %1").arg(QDir::toNativeSeparators(folder)),
                          QStringLiteral("Cancel"), 0, s.List1.ListCount(), parent);
   dialog.setObjectName(QStringLiteral("CopyAllProgress"));
@@ -94,7 +100,7 @@ CopyAllReport CopyAllWithProgress(State& s, Window& w, const QString& folder, QW
   dialog.setMinimumDuration(500);
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
-  CopyAllReport report = CopyAllInto(s, w, folder, [&dialog](int done, int total) {
+  CopyAllReport report = CopyAllInto(s, w, folder, form, [&dialog](int done, int total) {
     dialog.setMaximum(total);
     dialog.setValue(done);  // shows the dialog once half a second has passed, and lets Cancel through
     return !dialog.wasCanceled();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "ui/save_form.h"
 
 class QWidget;
 
@@ -27,11 +28,12 @@ struct EntryCopy {
   QString why;    // not saved: why, in plain words
 };
 
-// Copies List1's entry at `row` into `folder` under `saveName` (the entry's
-// own safe name when empty).  Message boxes are not shown; the selection
-// is left as it was.
-EntryCopy CopyEntryInto(State& s, Window& w, int row, const QString& folder, const std::string& saveName = {},
-                        WrittenFiles* written = nullptr, NameClaims* claims = nullptr, const std::string& ownName = {});
+// Copies List1's entry at `row` into `folder` in `form`, under `saveName`
+// (the entry's own name for the form when empty).  Message boxes are not
+// shown; the selection is left as it was.
+EntryCopy CopyEntryInto(State& s, Window& w, int row, const QString& folder, SaveForm form,
+                        const std::string& saveName = {}, WrittenFiles* written = nullptr,
+                        NameClaims* claims = nullptr, const std::string& ownName = {});
 
 struct CopyAllReport {
   int listed = 0;
@@ -45,11 +47,11 @@ struct CopyAllReport {
 
 // Every entry of List1 into `folder`.  `progress` (when given) is told the
 // count done before each entry and returns false to stop.
-CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder,
+CopyAllReport CopyAllInto(State& s, Window& w, const QString& folder, SaveForm form,
                           const std::function<bool(int done, int total)>& progress = {});
 
 // The same with a progress dialog on `parent` that shows once the copies
 // take longer than half a second, and stops them on Cancel.
-CopyAllReport CopyAllWithProgress(State& s, Window& w, const QString& folder, QWidget* parent);
+CopyAllReport CopyAllWithProgress(State& s, Window& w, const QString& folder, SaveForm form, QWidget* parent);
 
 }  // namespace vorlip::ui

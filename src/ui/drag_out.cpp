@@ -1,6 +1,7 @@
 #include "ui/drag_out.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDrag>
 #include <QListWidget>
@@ -11,9 +12,32 @@
 
 namespace vorlip::ui {
 
+namespace {
+
+const QString kMarkFormat = QStringLiteral("application/x-vorlip-drag");
+
+}  // namespace
+
 DragOut::DragOut(QListWidget* list, std::function<QString(int, const QString&)> copy)
-    : QObject(list), list_(list), viewport_(list->viewport()), copy_(std::move(copy)) {
+    : QObject(list),
+      list_(list),
+      viewport_(list->viewport()),
+      copy_(std::move(copy)),
+      mark_(QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+            QByteArray::number(reinterpret_cast<quintptr>(this))) {
   viewport_->installEventFilter(this);
+}
+
+bool DragOut::Owns(const QMimeData* data) const {
+  if (!data) return false;
+  if (data->data(kMarkFormat) == mark_) return true;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString path = QDir::cleanPath(url.toLocalFile());
+    for (const auto& folder : folders_)
+      if (path.startsWith(QDir::cleanPath(folder->path()) + QLatin1Char('/'))) return true;
+  }
+  return false;
 }
 
 DragOut::~DragOut() = default;
@@ -26,6 +50,7 @@ std::unique_ptr<QMimeData> DragOut::DragData(int row) {
   auto data = std::make_unique<QMimeData>();
   data->setUrls({QUrl::fromLocalFile(path)});
   data->setText(path);
+  data->setData(kMarkFormat, mark_);
   folders_.push_back(std::move(folder));
   return data;
 }

@@ -3,6 +3,7 @@
 // desktop: on the drag, the entry is copied into a temporary folder of its
 // own, and the drag offers that file by its URL.  The temporary folders go
 // when the window does.
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -29,6 +30,11 @@ class DragOut : public QObject {
   // What a drag of the entry at `row` offers; null when it cannot be copied.
   std::unique_ptr<QMimeData> DragData(int row);
 
+  // True for what a drag of this window offers (dropped back on the window,
+  // it is not an image to open): it carries this window's mark, or a file
+  // in one of its temporary folders.
+  bool Owns(const QMimeData* data) const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,6 +45,7 @@ class DragOut : public QObject {
   QPointer<QWidget> viewport_;
   std::function<QString(int, const QString&)> copy_;
   std::vector<std::unique_ptr<QTemporaryDir>> folders_;
+  QByteArray mark_;
   QPoint pressed_;
   int row_ = -1;
 };

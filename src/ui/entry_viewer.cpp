@@ -1,6 +1,10 @@
 #include "ui/entry_viewer.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QTextDocument>
+#include <QtMath>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,17 +96,32 @@ EntryViewer::EntryViewer(QWidget* parent) : QFrame(parent) {
 
 void EntryViewer::Show(const EntryView& view) {
   view_ = view;
+  noFiles_ = false;
   Fill();
 }
 
-void EntryViewer::ShowNothing() { Show(EntryView{}); }
+void EntryViewer::ShowNothing(bool noFiles) {
+  view_ = EntryView{};
+  noFiles_ = noFiles;
+  Fill();
+}
+
+int EntryViewer::WidthForWholeRows() const {
+  constexpr int kHexRowCharacters = 78;  // "00000000  " 16 bytes in two groups, "|" 16 characters "|"
+  const int text = QFontMetrics(content_->font()).horizontalAdvance(QString(kHexRowCharacters, QLatin1Char('0')));
+  const QMargins outer = layout()->contentsMargins();
+  return text + 2 * qCeil(content_->document()->documentMargin()) + 2 * content_->frameWidth() +
+         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, content_) + outer.left() + outer.right() +
+         2 * frameWidth() + 4;
+}
 
 QString EntryViewer::ShownText() const { return content_->toPlainText(); }
 
 void EntryViewer::Fill() {
   if (!view_.valid) {
-    name_->setText(QStringLiteral("No file selected"));
-    facts_->setText(QStringLiteral("Select a file in the list to see what it holds."));
+    name_->setText(noFiles_ ? QStringLiteral("No files listed") : QStringLiteral("No file selected"));
+    facts_->setText(noFiles_ ? QStringLiteral("Open a disk image to see its files.")
+                             : QStringLiteral("Select a file in the list to see what it holds."));
     reason_->hide();
     content_->clear();
     save_->setEnabled(false);

@@ -22,8 +22,12 @@ class EntryViewer : public QFrame {
   explicit EntryViewer(QWidget* parent);
 
   void Show(const EntryView& view);
-  void ShowNothing();
+  // `noFiles`: the list is empty (no image listed), not just unselected.
+  void ShowNothing(bool noFiles = false);
   const EntryView& view() const { return view_; }
+
+  // The pane's width that shows a hex dump's rows whole.
+  int WidthForWholeRows() const;
 
   // The text Save as Text writes: what the pane shows.
   QString ShownText() const;
@@ -44,6 +48,7 @@ class EntryViewer : public QFrame {
   void Fill();
 
   EntryView view_;
+  bool noFiles_ = false;
   QLabel* name_;
   QLabel* facts_;
   QLabel* reason_;

@@ -47,6 +47,15 @@ void RememberImage(const QString& path) {
   Store().setValue(kRecentKey, list);
 }
 
+void ForgetImage(const QString& path) {
+  QStringList list = RecentImages();
+  if (list.removeAll(path) > 0) Store().setValue(kRecentKey, list);
+}
+
+QVariant Remembered(const QString& key, const QVariant& otherwise) { return Store().value(key, otherwise); }
+
+void Remember(const QString& key, const QVariant& value) { Store().setValue(key, value); }
+
 bool IsSystemFolder(const QString& folder) {
   const QFileInfo info(folder);
   const QString path =

@@ -4,6 +4,7 @@
 // program's name.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace vorlip::ui {
 
@@ -12,9 +13,15 @@ inline constexpr int kRecentImages = 8;
 QString LastFolder();
 void RememberFolder(const QString& folder);
 
-// Newest first, at most kRecentImages.
+// Newest first, at most kRecentImages: images that opened.
 QStringList RecentImages();
 void RememberImage(const QString& path);
+// An image that no longer opens leaves the list.
+void ForgetImage(const QString& path);
+
+// Any other choice the window keeps (the save form, the viewer's edge).
+QVariant Remembered(const QString& key, const QVariant& otherwise);
+void Remember(const QString& key, const QVariant& value);
 
 // The folder the dialogs start in before any has been confirmed in this
 // run: the one remembered (when it is still a folder), else the folder the

@@ -36,6 +36,7 @@
 #include "image/container_names.h"
 #include "ui/archive_choice.h"
 #include "ui/dialog_filter.h"
+#include "ui/drag_out.h"
 #include "ui/drawing_surface.h"
 #include "ui/layout.h"
 #include "vorlip.xpm"
@@ -305,11 +306,14 @@ void VorlipMain::OpenGiven(const QString& path) {
 }
 
 void VorlipMain::dragEnterEvent(QDragEnterEvent* event) {
+  // A file dragged out of this window's own list is no image to open.
+  if (dragOut_ && dragOut_->Owns(event->mimeData())) return event->ignore();
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.size() == 1 && urls.first().isLocalFile()) event->acceptProposedAction();
 }
 
 void VorlipMain::dropEvent(QDropEvent* event) {
+  if (dragOut_ && dragOut_->Owns(event->mimeData())) return event->ignore();
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.size() != 1 || !urls.first().isLocalFile()) return;
   event->acceptProposedAction();
@@ -354,7 +358,10 @@ Answer VorlipMain::ShowMessageWithDetails(const Message& message, const QString&
 
 void VorlipMain::SetText(TextBox box, const std::string& text) {
   switch (box) {
-    case TextBox::Txtfiletype: typeBox_->setText(Latin1(text)); break;
+    case TextBox::Txtfiletype:
+      typeBox_->setText(Latin1(text));
+      typeWritten_ = true;
+      break;
     case TextBox::TxtFilename:
       pathBox_->setText(QFile::decodeName(QByteArray(text.data(), qsizetype(text.size()))));
       pathBox_->setCursorPosition(0);
@@ -402,7 +409,11 @@ std::optional<std::string> VorlipMain::ShowOpenDialog(const FileDialogSetup& set
     path = RunFileDialog(setup, false);
   }
   // An archive opens the image inside it that is chosen.
-  return path ? ChooseFromArchive(this, state_, *path) : path;
+  if (!path) return path;
+  std::string failure;
+  std::optional<std::string> image = ChooseFromArchive(this, state_, *path, &failure);
+  if (!failure.empty()) archiveFailure_.emplace(*path, failure);
+  return image;
 }
 
 std::optional<std::string> VorlipMain::ShowSaveDialog(const FileDialogSetup& setup) {
@@ -427,6 +438,7 @@ std::optional<std::string> VorlipMain::RunFileDialog(const FileDialogSetup& setu
   // The name box proposes the given name, else what the dialog held last.
   // A name from the image is proposed as it will be written.
   if (setup.fileName) dialogName_ = QFile::decodeName(QByteArray::fromStdString(SafeFileName(*setup.fileName)));
+  if (save && proposedSave_) dialogName_ = QFile::decodeName(QByteArray::fromStdString(*proposedSave_));
   dialog->selectFile(dialogName_);
   const int result = dialog->exec();
   // A Return that both completed the typed path and confirmed the dialog

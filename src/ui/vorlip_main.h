@@ -65,6 +65,9 @@ class VorlipMain : public QMainWindow, public Window {
   // Copy All into `folder` without asking for it.
   void CopyAllInto(const QString& folder);
   void SaveViewerText();
+  // Disk -> Save As: how the copies are written (ui/save_form.h).
+  int saveForm() const { return saveForm_; }
+  void SetSaveForm(int form);
   StatusLine* statusLine() const { return status_; }
   FormScroller* scroller() const { return scroller_; }
   DragOut* dragOut() const { return dragOut_; }
@@ -159,6 +162,17 @@ class VorlipMain : public QMainWindow, public Window {
   QString programFolder_;
   bool confirmedOnce_ = false;
   bool formBuilt_ = false;
+  int saveForm_ = 0;  // a SaveForm
+  QList<QAction*> saveFormActions_;
+  // The save dialog proposes this name instead of the command's, when set.
+  std::optional<std::string> proposedSave_;
+  // Set when the Type box was written during the running Open.
+  bool typeWritten_ = false;
+  // An image has been listed in this run: the viewer keeps its place.
+  bool listedOnce_ = false;
+  // The archive the open dialog returned gave no image: its path and why.
+  std::optional<std::pair<std::string, std::string>> archiveFailure_;
+  void ClearAfterFailedArchive();
 };
 
 // The title bar: the program's name, what it reads and its version.

@@ -3,6 +3,7 @@
 // drag out of the list, the scroll bars, the remembered folder and images,
 // shortcuts and help.  Each of these does its work in a file of its own.
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@
 #include "ui/form_scroller.h"
 #include "ui/help_dialog.h"
 #include "ui/record_copy.h"
+#include "ui/save_form.h"
 #include "ui/relay_window.h"
 #include "ui/remembered.h"
 #include "ui/status_line.h"
@@ -63,11 +65,17 @@ void VorlipMain::BuildAdditions() {
                {"Frame1", "Copy File"},
                {"Text1", "Name of the selected file"},
                {"Cmndcopytofolder", "Copy File to PC Folder"},
-               {"List2", "Entry numbers of the files"}};
+               {"List2", "The files again, with their places in the directory"}};
   for (const auto& n : names)
     if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n.object)))
       w->setAccessibleName(QString::fromLatin1(n.name));
   surface_->setAccessibleName(QStringLiteral("Disk summary"));
+  // The small box at the top right shows the same texts as the file list,
+  // in the same order; each keeps its entry's number within its directory
+  // sector, which the Copy command reads.
+  entrySlotList_->setToolTip(QStringLiteral(
+      "The files again, in the list's order, each holding its entry's number (0 to 7) within its directory "
+      "sector: the Copy command finds the file's entry by it"));
   menuBar()->setAccessibleName(QStringLiteral("Menu bar"));
 
   openAction_->setShortcut(QKeySequence::Open);
@@ -82,6 +90,28 @@ void VorlipMain::BuildAdditions() {
   QAction* view = disk->addAction(QStringLiteral("&View File"), this, &VorlipMain::OpenViewer);
   view->setObjectName(QStringLiteral("ViewFile"));
   view->setShortcut(Qt::Key_F3);
+  // How the copies are written: one of three, remembered.
+  QMenu* saveAs = disk->addMenu(QStringLiteral("&Save Copies As"));
+  saveAs->setObjectName(QStringLiteral("SaveCopiesAs"));
+  auto* forms = new QActionGroup(saveAs);
+  const struct {
+    SaveForm form;
+    const char* caption;
+    const char* name;
+  } choices[] = {{SaveForm::AsOnDisk, "As on the &Disk (whole sectors)", "SaveAsOnDisk"},
+                 {SaveForm::ExactSize, "&Exact Size", "SaveExactSize"},
+                 {SaveForm::AsText, "As &Text (BASIC as its listing, text with LF line ends)", "SaveAsText"}};
+  for (const auto& c : choices) {
+    QAction* a = saveAs->addAction(QString::fromLatin1(c.caption));
+    a->setObjectName(QString::fromLatin1(c.name));
+    a->setCheckable(true);
+    a->setData(static_cast<int>(c.form));
+    forms->addAction(a);
+    connect(a, &QAction::triggered, this, [this, form = c.form] { SetSaveForm(static_cast<int>(form)); });
+    saveFormActions_ << a;
+  }
+  saveForm_ = static_cast<int>(RememberedSaveForm());
+  for (QAction* a : saveFormActions_) a->setChecked(a->data().toInt() == saveForm_);
   recentMenu_ = disk->addMenu(QStringLiteral("&Recent Images"));
   recentMenu_->setObjectName(QStringLiteral("RecentImages"));
   connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
@@ -114,7 +144,7 @@ void VorlipMain::BuildAdditions() {
   connect(fileList_, &QListWidget::itemDoubleClicked, this, [this] { OpenViewer(); });
 
   dragOut_ = new DragOut(fileList_, [this](int row, const QString& folder) {
-    const EntryCopy copy = CopyEntryInto(state_, *this, row, folder);
+    const EntryCopy copy = CopyEntryInto(state_, *this, row, folder, SaveForm(saveForm_));
     return copy.result.outcome == CopyOutcome::Saved ? Local(copy.result.path) : QString();
   });
 
@@ -137,6 +167,12 @@ QString VorlipMain::DialogFolder() const {
   return QDir::currentPath();
 }
 
+void VorlipMain::SetSaveForm(int form) {
+  saveForm_ = form;
+  for (QAction* a : saveFormActions_) a->setChecked(a->data().toInt() == form);
+  RememberSaveForm(SaveForm(form));
+}
+
 void VorlipMain::RememberConfirmed(const QString& folder) {
   confirmedOnce_ = true;
   RememberFolder(folder);
@@ -148,16 +184,49 @@ void VorlipMain::ShowHeld(const std::vector<Message>& held, const QString& detai
 
 void VorlipMain::RunOpen() {
   RelayWindow relay(*this);
+  typeWritten_ = false;
+  archiveFailure_.reset();
+  const std::optional<QString> given = given_;
   const OpenResult result = OpenCommand(state_, relay);
-  if (result.outcome == OpenOutcome::Cancelled) return;
+  if (result.outcome == OpenOutcome::Cancelled) {
+    // An archive that gave no image ends as a file that is no image does.
+    if (archiveFailure_) {
+      ClearAfterFailedArchive();
+      if (given) ForgetImage(QFileInfo(*given).absoluteFilePath());
+    }
+    return;
+  }
   const QString image = Local(state_.Filename);
+  const bool listed = state_.List1.ListCount() > 0;
+  // What the Type box said belonged to the image before.
+  if (!typeWritten_) typeBox_->clear();
   status_->Say(OpenedText(state_, result, relay.Held()));
   const QString reason = OpenReasonText(state_, result, relay.Held());
   ShowHeld(relay.Held(),
            QStringLiteral("File: %1\nReason: %2").arg(Native(image), reason.isEmpty() ? QStringLiteral("-") : reason));
-  // An image inside an archive is reopened through its archive.
+  // An image inside an archive is reopened through its archive.  Recent
+  // Images keeps the images that opened; one that no longer does leaves it.
   const QString opened = state_.archivedFrom.empty() ? image : Local(state_.archivedFrom);
-  if (QFileInfo(opened).isFile()) RememberImage(QFileInfo(opened).absoluteFilePath());
+  if (listed && QFileInfo(opened).isFile())
+    RememberImage(QFileInfo(opened).absoluteFilePath());
+  else if (!listed)
+    ForgetImage(QFileInfo(given ? *given : opened).absoluteFilePath());
+}
+
+void VorlipMain::ClearAfterFailedArchive() {
+  const auto [path, why] = *archiveFailure_;
+  archiveFailure_.reset();
+  // As the Open command leaves a file that is no disk image: its path shown,
+  // nothing of the image before.
+  state_ = State();
+  state_.Filename = path;
+  SetText(TextBox::TxtFilename, path);
+  typeBox_->clear();
+  SetText(TextBox::Text1, "");
+  ClearDrawing();
+  ShowLists(state_.List1, state_.List2);
+  status_->Say(QStringLiteral("%1: not opened: %2")
+                   .arg(QFileInfo(Local(path)).fileName(), QString::fromStdString(why)));
 }
 
 void VorlipMain::RunCopy() {
@@ -170,9 +239,25 @@ void VorlipMain::RunCopy() {
   const int row = state_.List1.ListIndex;
   const QString entry =
       row >= 0 && row < state_.List1.ListCount() ? Latin1(ShownName(state_.List1.Text(row))) : QString();
-  const CopyResult result = CopyCommand(state_, relay);
+  // As on the disk, the Part's own command; the readable forms pass their
+  // options and the entry's name without a trailing point.
+  const SaveForm form = SaveForm(saveForm_);
+  CopyResult result;
+  if (form == SaveForm::AsOnDisk) {
+    result = CopyCommand(state_, relay);
+  } else {
+    CopyOptions options;
+    ApplySaveForm(form, options);
+    if (row >= 0 && row < state_.List1.ListCount())
+      if (std::optional<EntryFacts> facts =
+              ListedEntryFacts(state_, state_.List1.ItemData(row), state_.List2.ItemData(row)))
+        options.saveName = proposedSave_ = SaveNameFor(form, SafeFileName(facts->fileName));
+    result = CopyCommand(state_, relay, options);
+    proposedSave_.reset();
+  }
   if (result.outcome == CopyOutcome::NothingToDo && relay.Held().empty()) return;
-  status_->Say(CopiedText(result, entry));
+  status_->Say(CopiedText(result, entry) +
+               (result.outcome == CopyOutcome::Saved ? QString::fromLatin1(SaveFormNote(form)) : QString()));
   const QString file = result.path.empty() ? entry + QStringLiteral(" in ") + Native(Local(state_.imagepath))
                                            : Native(Local(result.path));
   ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(file, CopyReasonText(result)));
@@ -203,7 +288,7 @@ void VorlipMain::CopyAll_Click() {
 }
 
 void VorlipMain::CopyAllInto(const QString& folder) {
-  const CopyAllReport report = CopyAllWithProgress(state_, *this, folder, this);
+  const CopyAllReport report = CopyAllWithProgress(state_, *this, folder, SaveForm(saveForm_), this);
   const QString summary = report.Summary();
   status_->Say(summary + QStringLiteral(" (into %1)").arg(Native(folder)));
   QMessageBox box(this);
@@ -230,8 +315,10 @@ void VorlipMain::CloseViewer() {
 }
 
 void VorlipMain::PlaceViewer() {
-  // Shown while it is open and the list holds files; made when first shown.
-  const bool show = viewerOpen_ && fileList_->count() > 0;
+  // Shown while it is open, once an image has been listed: it keeps its
+  // place (empty) after a failed open.  Made when first shown.
+  if (fileList_->count() > 0) listedOnce_ = true;
+  const bool show = viewerOpen_ && listedOnce_;
   if (show && !viewer_) {
     viewer_ = new EntryViewer(surface_);
     connect(viewer_, &EntryViewer::closeAsked, this, &VorlipMain::CloseViewer);
@@ -244,14 +331,14 @@ void VorlipMain::PlaceViewer() {
   }
   if (!viewer_) return;
   if (viewer_->isHidden() == show) viewer_->setVisible(show);
-  scroller_->SetPane(show ? viewer_ : nullptr);
+  scroller_->SetPane(show ? viewer_ : nullptr, viewer_->WidthForWholeRows());
 }
 
 void VorlipMain::FollowSelection() {
   if (!ViewerShown()) return;
   const int row = fileList_->currentRow();
   if (row < 0 || row >= state_.List1.ListCount()) {
-    viewer_->ShowNothing();
+    viewer_->ShowNothing(state_.List1.ListCount() == 0);
     return;
   }
   if (!viewRecord_) viewRecord_ = std::make_unique<State>(CopyOfRecord(state_));

@@ -89,7 +89,7 @@ TEST_F(CopyAllTest, ACancelledRunStopsBetweenFiles) {
   OpenTwins();
   QDir(dir.path()).mkdir("out");
   const CopyAllReport report =
-      vorlip::ui::CopyAllInto(window->state(), *window, Path("out"), [](int done, int) { return done < 2; });
+      vorlip::ui::CopyAllInto(window->state(), *window, Path("out"), SaveForm::AsOnDisk, [](int done, int) { return done < 2; });
   EXPECT_TRUE(report.cancelled);
   EXPECT_EQ(report.copied + int(report.failures.size()), 2);
   EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files).size() + report.failures.size(), 2);

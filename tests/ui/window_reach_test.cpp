@@ -173,7 +173,11 @@ TEST_F(ReachTest, ShortcutsAndHelp) {
                    static_cast<QDialog*>(w)->reject();
                  }});
   EXPECT_TRUE(help.startsWith("Using the window")) << help.left(80).toStdString();
-  EXPECT_TRUE(help.contains("Copy File to PC Folder"));
+  // How to use the window, not how to build it.
+  for (const char* part : {"File → Open", "Copy File to PC Folder", "status line", "Save Copies As", "viewer"})
+    EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+  for (const char* part : {"script/", "build/", "cmake", "src/"})
+    EXPECT_FALSE(UsageText().contains(QLatin1String(part))) << part;
   EXPECT_FALSE(UsageText().contains("![")) << "a picture the dialog cannot show";
   EXPECT_TRUE(version.contains("Version 3")) << version.toStdString();
 }

@@ -20,6 +20,7 @@
 #include "testkit/demo_image_disk.h"
 #include "testkit/imd_builder.h"
 #include "ui/entry_viewer.h"
+#include "ui/form_scroller.h"
 #include "ui/status_line.h"
 #include "ui_support.h"
 
@@ -76,9 +77,9 @@ TEST_F(ViewerTest, FollowsTheSelectionAndShowsEachKindReadably) {
   EXPECT_TRUE(Shown().contains("7000")) << Shown().toStdString();
   EXPECT_TRUE(Viewer()->factsLabel()->text().contains("Size: 281 bytes"));
   EXPECT_TRUE(Viewer()->factsLabel()->text().contains("Records: 2"));
-  // The pane stays beside the form: right of it on this window, or below.
-  const QRect form = Control<QWidget>("TxtFilename")->geometry().united(Control<QWidget>("Frame3")->geometry());
-  EXPECT_FALSE(Viewer()->geometry().intersects(form));
+  // The pane stays beside what the window shows of the form: right of it,
+  // or below.
+  EXPECT_FALSE(Viewer()->geometry().intersects(window->scroller()->formArea()));
 
   // The hex switch, and back.
   ClickRow(Row("PATTERN  BAS"));
