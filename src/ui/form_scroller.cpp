@@ -174,7 +174,8 @@ void FormScroller::Relayout() {
   horizontal_->setVisible(needH);
   vertical_->setVisible(needV);
   horizontal_->setGeometry(0, region.height() - thick, formArea_.width(), thick);
-  vertical_->setGeometry(region.width() - thick, 0, thick, formArea_.height());
+  // Beside the form itself when the window is wider than the form.
+  vertical_->setGeometry(std::min(region.width() - thick, form_.width()), 0, thick, formArea_.height());
   horizontal_->setRange(0, needH ? form_.width() - formArea_.width() : 0);
   vertical_->setRange(0, needV ? form_.height() - formArea_.height() : 0);
   horizontal_->setPageStep(std::max(1, formArea_.width()));
