@@ -1,13 +1,9 @@
 #include "cli/entry_bytes.h"
 
-#include "content/reshape.h"
-
 #include "cli/console_window.h"
 #include "dos/dos.h"
 
 namespace vorlip::cli {
-
-FileKind KindOnDisk(const State& s, FileKind kind) { return vorlip::KindOnDisk(s, kind); }
 
 EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit, std::optional<std::optional<long long>> size) {
   EntryBytes out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "content/reshape.h"
 #include "state/failure.h"
 #include "state/state.h"
 
@@ -27,11 +28,8 @@ struct EntryBytes {
 // Gathers the file of the listed entry at list index `index` (only its first
 // `sectorLimit` sectors when that is not negative); no message box is shown
 // and the selection is left as it was.  The exact size is looked up unless
-// `size` gives it already.
-// The kind as this disk's family reads it: the programs of the CP/M family
-// (whose first bytes can look like this family's BASIC or load modules) are
-// not read yet, and binary.
-FileKind KindOnDisk(const State& s, FileKind kind);
+// `size` gives it already.  (KindOnDisk, the kind as the disk's family reads
+// it, is content/reshape.h's.)
 
 EntryBytes ReadEntryBytes(State& s, int index, int sectorLimit = -1,
                           std::optional<std::optional<long long>> size = std::nullopt);

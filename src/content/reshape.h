@@ -10,8 +10,9 @@
 
 namespace vorlip {
 
-// The kind of a file as its disk's family reads it: a CP/M disk's files are
-// never the 32-byte layout's programs or load modules.
+// The kind as this disk's family reads it: the programs of the CP/M family
+// (whose first bytes can look like this family's BASIC or load modules) are
+// not read yet, and binary.
 FileKind KindOnDisk(const State& s, FileKind kind);
 
 struct Reshaping {
