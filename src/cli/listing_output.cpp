@@ -132,10 +132,12 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
   std::string out = "{\"image\": ";
   AppendJsonString(out, ValidUtf8(image));
   out += ", \"type\": ";
-  if (w.FileType().empty())
-    out += "null";
-  else
+  if (!w.FileType().empty())
     AppendLatin1Json(out, w.FileType());
+  else if (s.recognised.Known())
+    AppendLatin1Json(out, s.recognised.type);
+  else
+    out += "null";
   out += ", \"summary\": ";
   if (w.Summary())
     AppendLatin1Json(out, *w.Summary());
@@ -176,6 +178,12 @@ void PrintJson(const State& s, const std::string& image, const ConsoleWindow& w,
   out += "], \"damaged\": " + DamagedJson(damaged);
   out += ", \"reading\": ";
   AppendJsonString(out, r.reading);
+  // What is known of a disk no reading listed, its container recognised.
+  if (s.recognised.Known()) {
+    const RecognisedDisk& d = s.recognised;
+    out += ", \"shape\": {\"tracks\": " + std::to_string(d.tracks) + ", \"sides\": " + std::to_string(d.sides) +
+           ", \"sector_size\": " + (d.sectorSize > 0 ? std::to_string(d.sectorSize) : "null") + "}";
+  }
   if (verbose) {
     out += ", \"changes\": [";
     for (std::size_t i = 0; i < r.changes.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "cli/print.h"
 #include "cli/text.h"
 #include "commands/failure_reasons.h"
+#include "state/messages.h"
 
 namespace vorlip::cli {
 
@@ -12,6 +13,8 @@ void ReportOpen(const State& s, const std::string& image, const OpenResult& r, c
     bool said = false;
     for (const Message& m : w.Messages()) {
       if (ExplainedElsewhere(m)) continue;
+      // The reason below says what the disk is instead.
+      if (r.outcome == OpenOutcome::Rejected && s.recognised.Known() && m == messages::NoHeader()) continue;
       Err(shown + ": " + PrintableFromLatin1(MessageLine(m)));
       said = true;
     }

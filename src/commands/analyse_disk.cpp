@@ -15,6 +15,10 @@
 // the rows that read beyond the standard families (CP/M) to be tried; the
 // refusal of an image made for reaching real disks leaves none.
 //
+// When no reading lists a file, the disk is described as the first reading
+// that recognised its container found it (its type, tracks, sides, sector
+// size: image/disk_shape.h), for the reason the front ends give.
+//
 // The 48-byte-entry directory layout is not a row: it is a directory
 // layout, recognised where every reading locates its directory (before the
 // Newdos/80 marker probe, in LocateDirectory).
@@ -27,6 +31,7 @@
 #include "dos/dos.h"
 #include "dos/dump_directory.h"
 #include "dos/entry_class.h"
+#include "image/disk_shape.h"
 #include "image/dmk_other_tools.h"
 #include "image/formats.h"
 #include "image/headerless_dump.h"
@@ -57,7 +62,15 @@ struct Findings {
   Container identified = Container::Rejected;  // the standard identification's answer
   bool noHeaderAlone = false;  // it refused the file with the no-header message and nothing else
   bool refused = false;        // a reading refused the file for good (an image for reaching real disks)
+  RecognisedDisk shape;        // the first container a reading recognised and scanned
 };
+
+// The disk as a reading that ran left it, when it recognised a container.
+// A headerless dump is recognised by its size alone, which says too little.
+void NoteShape(const State& read, Findings& found) {
+  if (found.shape.Known() || read.filetype.empty() || read.extra.dump) return;
+  found.shape = DescribeDisk(read);
+}
 
 struct Row {
   const char* name;
@@ -247,6 +260,7 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
       reading.failure = failure;
     }
     const bool listsAFile = ListsAFile(target);
+    if (!listsAFile) NoteShape(target, found);
     if (listsAFile || (reading.decides && found.refused)) {
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
@@ -268,6 +282,7 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
       standingShown = std::move(held);
     }
   }
+  s.recognised = found.shape;
   standingShown.PassOn(w);
   return standing ? standing->Finish() : AnalysisEnd::Rejected;
 }
@@ -275,6 +290,7 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
 }  // namespace
 
 AnalysisEnd AnalyseDisk(State& s, Window& w) {
+  s.recognised = {};
   LoadImage(s, w);
   Findings found;
   return RunReadings(s, w, std::begin(kReadings), std::end(kReadings), found);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "image/formats.h"
 #include "state/file_path.h"
 #include "state/messages.h"
 
@@ -54,6 +55,18 @@ std::string CopyFailureReason(FailureKind kind, const std::string& detail) {
   return detail;
 }
 
+std::string NoDirectoryReason(const RecognisedDisk& disk) {
+  std::string reason = "no directory of a known layout found";
+  if (!disk.Known()) return reason;
+  auto count = [](int n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); };
+  reason += ": " + disk.type;
+  if (disk.tracks > 0) reason += ", " + count(disk.tracks, "track");
+  if (disk.sides > 0) reason += ", " + count(disk.sides, "side");
+  if (disk.sectorSize > 0) reason += ", its sectors are " + std::to_string(disk.sectorSize) + " bytes";
+  if (disk.sectorSize < 0) reason += ", its sectors are of several sizes";
+  return reason;
+}
+
 std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
                        const std::vector<Message>& messages) {
   switch (r.outcome) {
@@ -61,13 +74,21 @@ std::string OpenReason(const State& s, const std::string& image, const OpenResul
     case OpenOutcome::PartialListing:
       return "the listing stopped at a directory sector that is missing or has no directory mark";
     case OpenOutcome::OpenError: return OpenFailureReason(image, r.error);
-    case OpenOutcome::SilentEnd: return AnalysisFailureReason(s, r.failureKind, r.failureNumber, r.error);
+    case OpenOutcome::SilentEnd:
+      // The probe for the Newdos/80 marker found no 256-byte sector where a
+      // directory of a known layout has one, on a disk of other sectors.
+      if (r.failureKind == FailureKind::MarkerSectorMissing && s.recognised.Known() &&
+          s.recognised.sectorSize != kSectorSize)
+        return NoDirectoryReason(s.recognised);
+      return AnalysisFailureReason(s, r.failureKind, r.failureNumber, r.error);
     case OpenOutcome::Cancelled: return "not opened";
-    case OpenOutcome::NoDirectory: return "no directory of a known layout found";
+    case OpenOutcome::NoDirectory: return NoDirectoryReason(s.recognised);
     case OpenOutcome::Rejected: break;
   }
   for (const Message& m : messages)
     if (m == messages::RealDisk()) return "a DMK image of a real disk, which holds no disk data to read";
+  // A reading beyond the standard one recognised the container.
+  if (s.recognised.Known()) return NoDirectoryReason(s.recognised);
   return "not a disk image: it has no header of JV1, JV3 or DMK";
 }
 

@@ -32,6 +32,11 @@ std::string CopyFailureReason(FailureKind kind, const std::string& detail);
 std::string OpenReason(const State& s, const std::string& image, const OpenResult& r,
                        const std::vector<Message>& messages);
 
+// "no directory of a known layout found", with the disk's shape where a
+// reading recognised its container: ": IMD, 80 tracks, 2 sides, its sectors
+// are 512 bytes".
+std::string NoDirectoryReason(const RecognisedDisk& disk);
+
 // What became of an image not listed fully, before its reason: "not
 // opened", "not listed", "the listing ended early" or "listed in part".
 std::string OpenVerdict(const OpenResult& r, int listed);

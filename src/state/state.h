@@ -70,6 +70,16 @@ struct ExtraContainers {
   std::shared_ptr<const SectorMap> sectors;
 };
 
+// A disk whose container a reading recognised, as far as its geometry is
+// known: for the reason given when no reading lists a file on it.
+struct RecognisedDisk {
+  std::string type;      // "IMD", "DMK", "JV3", ...; empty: none recognised
+  int tracks = 0;
+  int sides = 0;
+  int sectorSize = 0;    // bytes; 0 not known, -1 sectors of several sizes
+  bool Known() const { return !type.empty(); }
+};
+
 // What the last sector search found beyond the fields the locator shares,
 // so that the sector's soundness can be told (image/sector_soundness.cpp).
 // Cleared at the start of every search.
@@ -171,6 +181,9 @@ struct State {
   // data is then the index of a record in its list, List2's the directory
   // entry listed for it.
   std::shared_ptr<const CpmDisk> cpm;
+  // Set by the analysis: the disk as the reading that recognised its
+  // container knows it (image/disk_shape.h).
+  RecognisedDisk recognised;
 
   // The image file, open only from OpenFile until loading has read it, and
   // its path, so that no copy is ever saved over it.

@@ -7,7 +7,7 @@ namespace vorlip::ui {
 // The record's size when the copy below was written, where it is known: a
 // field added to the record must be copied below too (then update the size).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GLIBCXX__)
-static_assert(sizeof(State) == 1472, "the state record changed: copy its new fields in CopyOfRecord");
+static_assert(sizeof(State) == 1520, "the state record changed: copy its new fields in CopyOfRecord");
 #endif
 
 namespace {
@@ -75,6 +75,7 @@ State CopyOfRecord(const State& s) {
   c.dmkOtherTools = s.dmkOtherTools;
   c.extra = s.extra;
   c.cpm = s.cpm;
+  c.recognised = s.recognised;
   c.imagepath = s.imagepath;
   c.archivedName = s.archivedName;
   c.archivedBytes = s.archivedBytes;

@@ -16,10 +16,18 @@ QString Local(const std::string& path) { return QFile::decodeName(QByteArray::fr
 
 QString Files(int n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n); }
 
+// An image listed with nothing in its list: no directory was found, as the
+// command line says.
+OpenResult AsSaid(const State& s, const OpenResult& r) {
+  OpenResult said = r;
+  if (r.noDirectory && s.List1.ListCount() == 0) said.outcome = OpenOutcome::NoDirectory;
+  return said;
+}
+
 }  // namespace
 
 QString OpenReasonText(const State& s, const OpenResult& r, const std::vector<Message>& shown) {
-  return QString::fromStdString(OpenReason(s, s.Filename, r, shown));
+  return QString::fromStdString(OpenReason(s, s.Filename, AsSaid(s, r), shown));
 }
 
 QString OpenedText(const State& s, const OpenResult& r, const std::vector<Message>& shown) {
@@ -28,7 +36,7 @@ QString OpenedText(const State& s, const OpenResult& r, const std::vector<Messag
   const int listed = s.List1.ListCount();
   const QString reason = OpenReasonText(s, r, shown);
   if (reason.isEmpty()) return QStringLiteral("%1: %2 listed").arg(name, Files(listed));
-  const QString verdict = QString::fromStdString(OpenVerdict(r, listed));
+  const QString verdict = QString::fromStdString(OpenVerdict(AsSaid(s, r), listed));
   if (listed > 0) return QStringLiteral("%1: %2: %3 (%4 listed)").arg(name, verdict, reason, Files(listed));
   return QStringLiteral("%1: %2: %3").arg(name, verdict, reason);
 }

@@ -218,8 +218,10 @@ TEST_F(Cli, EveryOutcomeOfTheOpenCommand) {
     ASSERT_GE(j.out.size(), tail.size());
     EXPECT_EQ(j.out.substr(j.out.size() - tail.size()), tail);
     EXPECT_EQ(j.err, c.err);
+    // A container the analysis recognised is named.
     if (c.status != 0) {
-      EXPECT_EQ(j.out.rfind("{\"image\": \"disk.dsk\", \"type\": null, \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
+      const std::string type = c.image == NoThirdSectorJv3() ? "\"JV3\"" : "null";
+      EXPECT_EQ(j.out.rfind("{\"image\": \"disk.dsk\", \"type\": " + type + ", \"summary\": null, \"newdos80\": false, \"entry_size\": null, \"entries\": [], ", 0), 0u)
           << j.out;
     }
 

@@ -8,6 +8,8 @@
 
 #include "cli_fixture.h"
 #include "testkit/dos_disk.h"
+#include "testkit/imd_builder.h"
+#include "testkit/other_tools_dmk.h"
 
 namespace vorlip::testing {
 namespace {
@@ -101,6 +103,46 @@ TEST_F(Cli, CopiesTakeFilesOnlyAndWriteDamagedSectorsAsRead) {
   EXPECT_EQ(Run({"extract", "--strict", "--force", "-o", "files", image}).status, 1);
 }
 
+// Disks whose container is recognised but whose directory is of no layout
+// this program reads: the command line's reason, the JSON's type, shape and
+// error name the container and the shape; the message box of the standard
+// reading stays in the JSON.
+TEST_F(Cli, ReasonsSayWhatTheDiskIs) {
+  ImdSpec large;
+  for (int c = 0; c < 40; ++c) {
+    ImdTrackSpec t;
+    t.cylinder = c;
+    for (int k = 1; k <= 9; ++k) t.sectors.push_back({.number = k, .data = Bytes(512, 0xE5)});
+    large.tracks.push_back(t);
+  }
+  Disk blank = StandardDisk({.tracks = 40, .sides = 1, .sectorsPerSide = 18, .doubleDensity = true, .dirTrack = -1});
+  const struct {
+    const char* file;
+    Bytes image;
+    const char* type;
+    json shape;
+    const char* reason;
+  } cases[] = {
+      {"large.imd", ToImd(large), "IMD", {{"tracks", 40}, {"sides", 1}, {"sector_size", 512}},
+       "no directory of a known layout found: IMD, 40 tracks, 1 side, its sectors are 512 bytes"},
+      {"other.dsk", ToOtherToolsDmk(blank), "DMK", {{"tracks", 40}, {"sides", 1}, {"sector_size", 256}},
+       "no directory of a known layout found: DMK, 40 tracks, 1 side, its sectors are 256 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string image = Image(c.image, c.file);
+    CliRun dir = Run({"dir", image});
+    EXPECT_EQ(dir.status, 1);
+    EXPECT_EQ(dir.err, std::string("vorlip-cli: ") + c.file + ": not listed: " + c.reason + "\n");
+    const json j = json::parse(Run({"dir", "--json", image}).out);
+    EXPECT_EQ(j.at("type"), c.type);
+    EXPECT_EQ(j.at("shape"), c.shape);
+    EXPECT_EQ(j.at("error"), c.reason);
+  }
+  const json other = json::parse(Run({"dir", "--json", "other.dsk"}).out);
+  EXPECT_EQ(other.at("messages").size(), 1u) << other;
+}
+
 // A disk whose listing holds no file: said in words, "no_directory", exit
 // status 1, not listed for extract; an empty formatted disk stays listed.
 TEST_F(Cli, NoDirectoryOfAKnownLayoutIsSaid) {
@@ -114,11 +156,11 @@ TEST_F(Cli, NoDirectoryOfAKnownLayoutIsSaid) {
 
   CliRun dir = Run({"dir", image});
   EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(dir.err, "vorlip-cli: other.dsk: not listed: no directory of a known layout found\n");
+  EXPECT_EQ(dir.err, "vorlip-cli: other.dsk: not listed: no directory of a known layout found: JV3, 40 tracks, 1 side, its sectors are 256 bytes\n");
   CliRun j = Run({"dir", "--json", image});
   EXPECT_EQ(j.status, 1);
   EXPECT_EQ(json::parse(j.out).at("outcome"), "no_directory");
-  EXPECT_EQ(json::parse(j.out).at("error"), "no directory of a known layout found");
+  EXPECT_EQ(json::parse(j.out).at("error"), "no directory of a known layout found: JV3, 40 tracks, 1 side, its sectors are 256 bytes");
   EXPECT_EQ(json::parse(Run({"dir", "--json", "--all-entries", image}).out).at("outcome"), "listed");
   CliRun listed = Run({"dir", "--json", empty});
   EXPECT_EQ(listed.status, 0);
@@ -127,7 +169,7 @@ TEST_F(Cli, NoDirectoryOfAKnownLayoutIsSaid) {
   CliRun x = Run({"extract", "-o", "out", image, empty});
   EXPECT_EQ(x.status, 1);
   EXPECT_EQ(x.out,
-            "other.dsk: not listed: no directory of a known layout found\n"
+            "other.dsk: not listed: no directory of a known layout found: JV3, 40 tracks, 1 side, its sectors are 256 bytes\n"
             "empty.dsk: listed 1, wrote 1, skipped 0, failed 0, into out/empty\n"
             "total: 2 images, 1 listed fully, 0 in part, 1 not listed; 1 file written, 0 skipped, 0 failed\n");
 }

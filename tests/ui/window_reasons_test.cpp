@@ -54,6 +54,9 @@ TEST_F(ReasonsTest, StatusLineSaysWhatAnOpenListedAndWhyNot) {
       {"sample.dsk", SampleImage(), "sample.dsk: 7 files listed"},
       {"sixteen.dsk", Bytes(16, 0),
        "sixteen.dsk: not listed: the image is cut short: the disk needs bytes beyond its 16 bytes"},
+      {"unmarked.dsk", ToJv3(StandardDisk(DiskShape{.tracks = 35, .dirTrack = -1})),
+       "unmarked.dsk: not listed: no directory of a known layout found: JV3, 35 tracks, 1 side, its sectors are "
+       "256 bytes"},
       {"gap.dsk", MissingDirectorySector(),
        "gap.dsk: listed in part: the listing stopped at a directory sector that is missing or has no directory mark "
        "(1 file listed)"},
