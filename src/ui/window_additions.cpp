@@ -198,8 +198,13 @@ void VorlipMain::RunOpen() {
   }
   const QString image = Local(state_.Filename);
   const bool listed = state_.List1.ListCount() > 0;
-  // What the Type box said belonged to the image before.
+  // What the Type box said belonged to the image before, and so did the
+  // entry numbers of a list the Open emptied (nothing reads them then).
   if (!typeWritten_) typeBox_->clear();
+  if (!listed && state_.List2.ListCount() > 0) {
+    state_.List2.Clear();
+    ShowLists(state_.List1, state_.List2);
+  }
   status_->Say(OpenedText(state_, result, relay.Held()));
   const QString reason = OpenReasonText(state_, result, relay.Held());
   ShowHeld(relay.Held(),

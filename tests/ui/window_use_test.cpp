@@ -203,6 +203,7 @@ TEST_F(UseTest, AFailedOpenClearsWhatBelongedToTheDiskBefore) {
     EXPECT_EQ(Text("Text1"), "");
     EXPECT_EQ(List1()->count(), 0);
     EXPECT_EQ(window->state().List1.ListCount(), 0);
+    EXPECT_EQ(Control<QListWidget>("List2")->count(), 0);
     ASSERT_TRUE(window->ViewerShown()) << "the viewer keeps its place";
     EXPECT_EQ(window->viewer()->nameLabel()->text(), "No files listed");
     EXPECT_TRUE(window->viewer()->content()->toPlainText().isEmpty());
