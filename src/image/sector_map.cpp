@@ -106,13 +106,13 @@ void SectorMap::AddSector(int id, int size, bool doubleDensity, Soundness soundn
                           wide available, int step) {
   if (tracks_.empty() || size <= 0) return;
   PhysicalSector sector{id, size, doubleDensity, soundness, bytes_.size()};
-  bytes_.resize(bytes_.size() + static_cast<std::size_t>(size), 0);
-  std::uint8_t* to = bytes_.data() + sector.data;
   const wide whole = from ? std::min<wide>(size, available <= 0 ? 0 : (available - 1) / step + 1) : 0;
-  if (step == 1 && whole > 0)
-    std::memcpy(to, from, static_cast<std::size_t>(whole));
-  else
-    for (wide i = 0; i < whole; ++i) to[i] = from[i * step];
+  if (step == 1) {
+    bytes_.insert(bytes_.end(), from, from + whole);
+  } else {
+    for (wide i = 0; i < whole; ++i) bytes_.push_back(from[i * step]);
+  }
+  bytes_.resize(sector.data + static_cast<std::size_t>(size), 0);
   if (whole < size) sector.soundness = Soundness::Missing;
   tracks_.back().sectors.push_back(sector);
 }

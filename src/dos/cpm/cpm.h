@@ -112,6 +112,10 @@ class CpmDisk {
 
   std::vector<CpmRecord> records;  // in directory order of their first entry
 
+  // Looks up once where every sector of the data area lies, so that Record
+  // answers without a search (for the set taken).
+  void IndexSectors();
+
   // The blocks of a file's entry, in order (0: none).
   std::vector<int> Blocks(int entry) const;
   // Each record of the file, in order: its data-area record number, or -1
@@ -125,6 +129,8 @@ class CpmDisk {
   std::vector<int> skew_;
   std::vector<std::uint8_t> directory_;
   int directoryMissing_ = 0;
+  std::vector<const PhysicalSector*> index_;  // by logical sector of the data area (IndexSectors)
+  const PhysicalSector* SectorOf(wide logical) const;
 };
 
 // The CP/M reading of a disk whose sectors `map` holds: the parameter set

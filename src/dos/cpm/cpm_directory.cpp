@@ -7,7 +7,6 @@
 // user and name, in extent order.
 #include <algorithm>
 #include <map>
-#include <set>
 #include <tuple>
 
 #include "dos/cpm/cpm.h"
@@ -45,7 +44,7 @@ std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
   const int dirBlocks = p.DirectoryBlocks();
 
   std::vector<CpmRecord> records;
-  std::set<int> used;
+  std::vector<bool> used(static_cast<std::size_t>(std::max(blocks, 0)), false);
   // (user, name) -> the file's entries with their extents.
   std::map<std::tuple<int, std::string>, std::vector<std::pair<int, int>>> files;
   for (int n = 0; n < p.dirEntries; ++n) {
@@ -82,7 +81,8 @@ std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
     wide held = 0;
     for (int block : disk.Blocks(n)) {
       if (block == 0) continue;
-      if (block < dirBlocks || block >= blocks || !used.insert(block).second) return std::nullopt;
+      if (block < dirBlocks || block >= blocks || used[static_cast<std::size_t>(block)]) return std::nullopt;
+      used[static_cast<std::size_t>(block)] = true;
       ++held;
     }
     if (held != needed) return std::nullopt;

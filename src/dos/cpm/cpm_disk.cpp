@@ -70,14 +70,30 @@ CpmDisk::Place CpmDisk::PlaceOfRecord(wide n) const {
   return place;
 }
 
+const PhysicalSector* CpmDisk::SectorOf(wide logical) const {
+  if (logical >= 0 && logical < static_cast<wide>(index_.size())) return index_[static_cast<std::size_t>(logical)];
+  const Place place = PlaceOfRecord(logical * (p_.sectorSize / kCpmRecord));
+  const PhysicalSector* sector = map_->Find(place.cylinder, place.head, place.id);
+  return sector && sector->size == p_.sectorSize ? sector : nullptr;
+}
+
+void CpmDisk::IndexSectors() {
+  index_.clear();
+  const wide tracks = static_cast<wide>(map_->Cylinders()) * p_.sides - p_.reservedTracks;
+  const wide count = tracks > 0 ? tracks * p_.sectorsPerTrack : 0;
+  std::vector<const PhysicalSector*> index;
+  index.reserve(static_cast<std::size_t>(count));
+  for (wide logical = 0; logical < count; ++logical) index.push_back(SectorOf(logical));
+  index_ = std::move(index);
+}
+
 const std::uint8_t* CpmDisk::Record(wide n, const PhysicalSector** found) const {
   if (found) *found = nullptr;
   if (n < 0) return nullptr;
-  const Place place = PlaceOfRecord(n);
-  const PhysicalSector* sector = map_->Find(place.cylinder, place.head, place.id);
-  if (!sector || sector->size != p_.sectorSize) return nullptr;
-  if (found) *found = sector;
   const int perSector = p_.sectorSize / kCpmRecord;
+  const PhysicalSector* sector = SectorOf(n / perSector);
+  if (!sector) return nullptr;
+  if (found) *found = sector;
   return map_->Data(*sector) + (n % perSector) * kCpmRecord;
 }
 

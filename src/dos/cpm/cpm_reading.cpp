@@ -133,7 +133,7 @@ EntryFacts CpmFacts(const State& s, wide record) {
   EntryFacts f;
   f.fileName = r.FileName();
   f.records = r.records;
-  f.size = r.Size();
+  f.size = r.kind == EntryClass::File ? r.Size() : kCpmEntrySize;
   f.system = r.system;
   f.readOnly = r.readOnly;
   f.archived = r.archived;
@@ -168,6 +168,15 @@ void CopyCpmFile(State& s, int sectorLimit) {
   s.fpb = 0;
   s.unsoundcopied = 0;
   s.Copyfilename = r.FileName();
+  if (r.kind != EntryClass::File) {
+    // A label, date stamps or a freed entry: its 32 bytes, as the directory holds them.
+    const std::uint8_t* entry = s.cpm->Directory().data() + static_cast<std::size_t>(r.firstEntry) * kCpmEntrySize;
+    if (s.filebuf.size() <= kCpmEntrySize) s.filebuf.bytes().resize(kCpmEntrySize + 1);
+    std::copy(entry, entry + kCpmEntrySize, s.filebuf.range(0, kCpmEntrySize));
+    s.fpb = kCpmEntrySize;
+    s.Filename = s.Copyfilename;
+    return;
+  }
   const wide limit = sectorLimit < 0 ? r.records : std::min<wide>(r.records, 2 * static_cast<wide>(sectorLimit));
   const PhysicalSector* last = nullptr;
   if (limit * kCpmRecord >= s.filebuf.size()) s.filebuf.bytes().resize(static_cast<std::size_t>(limit * kCpmRecord) + 1);

@@ -24,8 +24,9 @@ EntryFacts CpmFacts(const State& s, wide record);
 // Its class and the sectors a copy would gather (damaged ones counted).
 EntryCheck CheckCpmRecord(const State& s, wide record);
 
-// Gathers the record at s.secnum into filebuf[0 .. fpb-1]: its records of
-// 128 bytes (only the first 2 x `sectorLimit` when that is not negative).
+// Gathers the record at s.secnum into filebuf[0 .. fpb-1]: a file's records
+// of 128 bytes (only the first 2 x `sectorLimit` when that is not
+// negative), another record's 32 directory bytes.
 // A record whose sector the image does not hold is a run-time failure.
 void CopyCpmFile(State& s, int sectorLimit);
 

@@ -172,7 +172,11 @@ std::shared_ptr<const CpmDisk> RecogniseCpm(std::shared_ptr<const SectorMap> map
   long most = 0;
   for (const auto& disk : plausible) most = std::max(most, static_cast<long>(files(*disk)));
   std::erase_if(plausible, [&](const auto& disk) { return files(*disk) < most; });
-  if (plausible.size() < 2) return plausible.empty() ? nullptr : plausible.front();
+  if (plausible.size() < 2) {
+    if (plausible.empty()) return nullptr;
+    plausible.front()->IndexSectors();
+    return plausible.front();
+  }
   std::shared_ptr<CpmDisk> best;
   int bestScore = -1;
   for (auto& disk : plausible) {
@@ -181,6 +185,7 @@ std::shared_ptr<const CpmDisk> RecogniseCpm(std::shared_ptr<const SectorMap> map
     best = disk;
     bestScore = score;
   }
+  best->IndexSectors();
   return best;
 }
 
