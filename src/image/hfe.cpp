@@ -46,9 +46,9 @@ constexpr int kNop = 0x0F, kSetIndex = 0x8F, kSetBitRate = 0x4F, kSkipBits = 0xC
 constexpr int kDoubleDensityBit = 0x8000;
 constexpr int kHeaderSingleSided = 0x10, kHeaderSingleDensity = 0x40;
 constexpr int kClock = 18000;  // 36 MHz over 2000: the cell period times the rate in kbit/s
-// Twice the cells a side of version 1 can hold: a version-3 stream whose
-// bit rates would make more is cut there.
-constexpr long long kMostCells = 2LL * 8 * 32767;
+// The cells a side of version 1 can hold: a version-3 stream whose bit
+// rates would make more is cut there.
+constexpr long long kMostCells = 8LL * 32768;
 
 bool Signature(const State& s, const char* text) {
   if (s.fileend < 8) return false;
@@ -90,6 +90,17 @@ class CellWriter {
       if (shift + n > 8) out_.bits[at + 1] = static_cast<std::uint8_t>(out_.bits[at + 1] | (v >> (8 - shift)));
       return;
     }
+    if (period_ == 2 * base_ && !weak && clock_ % base_ == 0) {
+      // At half the file's rate each cell is followed by an empty one.
+      for (int k = from; k < 8; ++k) {
+        const long long i = clock_ / base_;
+        if (i + 2 >= kMostCells) return;
+        clock_ += period_;
+        Grow(i + 2);
+        if ((byte >> k) & 1) out_.bits[static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1 << (i & 7));
+      }
+      return;
+    }
     for (int k = from; k < 8; ++k) {
       const long long i = clock_ / base_;
       if (i + 8 >= kMostCells) return;
@@ -126,10 +137,18 @@ void StartAtIndex(TrackCells& c, long long index) {
   if (index <= 0 || index >= c.count) return;
   const auto rotate = [&](const std::vector<std::uint8_t>& from) {
     std::vector<std::uint8_t> to(from.size(), 0);
-    for (long long i = 0; i < c.count; ++i) {
-      const long long j = (i + index) % c.count;
-      if ((from[static_cast<std::size_t>(j >> 3)] >> (j & 7)) & 1) to[static_cast<std::size_t>(i >> 3)] |= static_cast<std::uint8_t>(1 << (i & 7));
-    }
+    // Cells `count` from `first` of `from` to `at` of `to`, a byte at a time.
+    const auto move = [&](long long first, long long count, long long at) {
+      for (long long k = 0; k < count;) {
+        const long long i = first + k, j = at + k;
+        const int n = static_cast<int>(std::min<long long>({8 - (i & 7), 8 - (j & 7), count - k}));
+        const unsigned bits = (from[static_cast<std::size_t>(i >> 3)] >> (i & 7)) & ((1u << n) - 1);
+        to[static_cast<std::size_t>(j >> 3)] = static_cast<std::uint8_t>(to[static_cast<std::size_t>(j >> 3)] | (bits << (j & 7)));
+        k += n;
+      }
+    };
+    move(index, c.count - index, 0);
+    move(0, index, c.count - index);
     return to;
   };
   c.bits = rotate(c.bits);
@@ -234,9 +253,9 @@ bool LooksLikeHfe(const State& loaded) { return Signature(loaded, kVersion1) || 
 void DecodeHfe(State& s) {
   const Header h = ReadHeader(s);
   // What the form of the records depends on, each from as few cells as
-  // tell it: whether any track holds an MFM mark, whether any side-1 track
-  // holds an ID, and (on a file of more cylinders than the track tables
-  // hold) the last cylinder with an ID.
+  // tell it: (on a file of more cylinders than the track tables hold) the
+  // last cylinder with an ID, whether any track holds an MFM mark, whether
+  // any side-1 track holds an ID.
   std::vector<std::uint8_t> stream;
   TrackCells cells;
   const auto has = [&](int c, int side, bool (*wanted)(const TrackMark&)) {
@@ -246,19 +265,22 @@ void DecodeHfe(State& s) {
   };
   const auto mfm = [](const TrackMark& m) { return m.mfm; };
   const auto id = [](const TrackMark& m) { return m.byte == 0xFE; };
-  bool anyMfm = false, sideOneIds = false;
-  for (int c = 0; c < h.cylinders && !anyMfm; ++c)
-    for (int side = 0; side < h.sides && !anyMfm; ++side) anyMfm = has(c, side, mfm);
-  for (int c = 0; c < h.cylinders && h.sides == 2 && !sideOneIds; ++c) sideOneIds = has(c, 1, id);
-  const int sides = h.sides == 2 && sideOneIds ? 2 : 1;
   int cylinders = h.cylinders;
   // Blank cylinders beyond what the track tables hold are left out.
   while (cylinders > kTrackTableSize) {
     bool ids = false;
-    for (int side = 0; side < sides && !ids; ++side) ids = has(cylinders - 1, side, id);
+    for (int side = 0; side < h.sides && !ids; ++side) ids = has(cylinders - 1, side, id);
     if (ids) break;
     --cylinders;
   }
+  if (cylinders > kTrackTableSize)
+    Fail(FailureKind::TooManyTracks, "HFE file of " + std::to_string(cylinders) + " cylinders, more than the " +
+         std::to_string(kTrackTableSize) + " the track tables hold", cylinders);
+  bool anyMfm = false, sideOneIds = false;
+  for (int c = 0; c < cylinders && !anyMfm; ++c)
+    for (int side = 0; side < h.sides && !anyMfm; ++side) anyMfm = has(c, side, mfm);
+  for (int c = 0; c < cylinders && h.sides == 2 && !sideOneIds; ++c) sideOneIds = has(c, 1, id);
+  const int sides = h.sides == 2 && sideOneIds ? 2 : 1;
   const std::size_t records = static_cast<std::size_t>(cylinders * sides);
 
   // Records of the standard length, unless a field runs past one: then all

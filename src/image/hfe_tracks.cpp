@@ -266,10 +266,14 @@ DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& mark
       for (; i + 3 <= n; i += 3, bits += 6) {
         std::uint64_t w;
         std::memcpy(&w, bits, 8);
-        w >>= shift;
-        to[i] = byte(w);
-        to[i + 1] = byte(w >> 16);
-        to[i + 2] = byte(w >> 32);
+        // The data cells of three bytes, each byte's in the low half of its 16 bits.
+        std::uint64_t x = (w >> shift >> 1) & 0x555555555555ULL;
+        x = (x | (x >> 1)) & 0x333333333333ULL;
+        x = (x | (x >> 2)) & 0x0F0F0F0F0F0FULL;
+        x = (x | (x >> 4)) & 0x00FF00FF00FFULL;
+        to[i] = kReversed[x & 0xFF];
+        to[i + 1] = kReversed[(x >> 16) & 0xFF];
+        to[i + 2] = kReversed[(x >> 32) & 0xFF];
       }
       for (; i < n; ++i, bits += 2) to[i] = byte((bits[0] | bits[1] << 8 | bits[2] << 16) >> shift);
       pos += n * step;

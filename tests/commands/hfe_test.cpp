@@ -132,13 +132,19 @@ TEST_F(HfeTest, TheSignatureDecides) {
   const Bytes good = ToHfe(TwoFiles(kMfm).Image(Layout::DMK));
   Bytes threeSides = good;
   threeSides[10] = 3;
+  // 90 cylinders, the last of them holding cylinder 0's cells: more than
+  // the track tables hold.
+  Bytes ninety = good;
+  ninety[9] = 90;
+  std::copy(good.begin() + 512, good.begin() + 516, ninety.begin() + 512 + 4 * 89);
   Bytes listPastEnd = good;
   listPastEnd[0x12] = 0xFF;
   listPastEnd[0x13] = 0xFF;
   const std::vector<std::pair<Bytes, std::string>> refused = {
       {Bytes(good.begin(), good.begin() + 300), "the HFE file is 300 bytes long, shorter than its header"},
       {threeSides, "the HFE file's header says it has 3 sides"},
-      {listPastEnd, "the HFE file's track list runs past its end"}};
+      {listPastEnd, "the HFE file's track list runs past its end"},
+      {ninety, "HFE file of 90 cylinders, more than the 81 the track tables hold"}};
   for (const auto& [image, reason] : refused) {
     s = State{};
     w = FakeWindow{};
@@ -147,6 +153,14 @@ TEST_F(HfeTest, TheSignatureDecides) {
     EXPECT_EQ(opened.error, reason);
     EXPECT_TRUE(w.messages.empty()) << reason;
   }
+  // 90 cylinders of which the last 50 are blank: those beyond the tables
+  // are left out, and the disk lists.
+  ninety[512 + 4 * 89] = 0xFF;
+  ninety[512 + 4 * 89 + 1] = 0xFF;
+  s = State{};
+  const OpenResult blank = OpenImage(ninety, "blank-cylinders.hfe");
+  EXPECT_EQ(blank.outcome, OpenOutcome::Listed) << blank.error;
+  EXPECT_EQ(ListTexts(s.List1).size(), 2u);
   // Cut inside the last track: every other track still reads.
   s = State{};
   const OpenResult cut = OpenImage(Bytes(good.begin(), good.end() - 5000), "cut.hfe");
