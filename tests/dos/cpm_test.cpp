@@ -251,6 +251,28 @@ TEST(CpmRecognition, AParameterBlockIsReadAndAMisleadingOneIsPassedOver) {
   EXPECT_EQ(disk->Parameters().reservedTracks, 2);
 }
 
+TEST(CpmRecognition, ASetOfNoKnownShapeIsFoundByItsDirectory) {
+  // 512 x 9 x 2 numbered from 1 with 2 KiB blocks (two-byte numbers), 64
+  // entries and 3 system tracks: no shape of the table, no parameter block.
+  CpmDiskSpec spec = SampleCpmDisks().front().spec;
+  spec.p.sectorsPerTrack = 9;
+  spec.p.firstId = spec.p.firstIdSide1 = 1;
+  spec.p.dirEntries = 64;
+  spec.p.reservedTracks = 3;
+  spec.erased.clear();
+  const State loaded = Loaded(CpmToImd(BuildCpmSectors(spec)));
+  const std::shared_ptr<const CpmDisk> disk = RecogniseCpm(std::make_shared<const SectorMap>(*ImdSectorMap(loaded)));
+  ASSERT_TRUE(disk);
+  const CpmParameters& p = disk->Parameters();
+  EXPECT_EQ(p.reservedTracks, 3);
+  EXPECT_EQ(p.blockSize, 2048);
+  EXPECT_TRUE(p.twoByteBlocks);
+  EXPECT_EQ(p.dirEntries, 64);
+  int files = 0;
+  for (const CpmRecord& r : disk->records) files += r.kind == EntryClass::File;
+  EXPECT_EQ(files, static_cast<int>(spec.files.size()));
+}
+
 TEST(CpmRecognition, TheSkewIsToldByTheFilesText) {
   // Text and binary files side by side: under the wrong skew the text
   // files' records read sectors of the binary one.

@@ -2,7 +2,10 @@
 // (the sector size, count and first number most tracks beyond cylinder 0
 // share; track 0 may differ and is reserved); then the sets a parameter
 // block in the system tracks describes, then the known shapes of that
-// geometry.  A set is taken only where its directory checks out
+// geometry; where none of them checks out, the sets searched for: the
+// directory's place by trying 0-6 system tracks (its first record must
+// hold a file's entry and nothing implausible), then every block size,
+// width of block numbers and directory size (the largest first) and skew.  A set is taken only where its directory checks out
 // (cpm_directory.cpp); of several that do, the one that lists the most
 // files (a larger directory whose further entries check out too), then the
 // one under which the files' first records read most like text (the skew
@@ -120,6 +123,59 @@ int TextRecords(const CpmDisk& disk, const std::vector<CpmRecord>& records) {
   return clean;
 }
 
+// Whether the four entries of the directory's first record could begin a
+// directory: each a file's, free, a label or date stamps, and one a file's
+// with a printable name.
+bool OpensADirectory(const std::uint8_t* record) {
+  bool file = false;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint8_t* e = record + k * kCpmEntrySize;
+    if (e[0] == kCpmFreeUser || e[0] == kCpmLabel || e[0] == kCpmDateStamps) continue;
+    if (e[0] >= kCpmUsers || e[15] > 0x80 || (e[1] & 0x7F) == ' ') return false;
+    for (int i = 1; i <= 11; ++i)
+      if ((e[i] & 0x7F) < 0x20 || (e[i] & 0x7F) > 0x7E) return false;
+    file = true;
+  }
+  return file;
+}
+
+constexpr int kMostSearchedSystemTracks = 6;
+constexpr int kSearchedBlocks[] = {1024, 2048, 4096, 8192, 16384};
+constexpr int kSearchedEntries[] = {1024, 512, 256, 192, 128, 96, 64, 32};
+
+std::vector<CpmParameters> SearchedSets(const std::shared_ptr<const SectorMap>& map, const Geometry& g) {
+  std::vector<CpmParameters> sets;
+  CpmParameters base;
+  base.sectorSize = g.size;
+  base.sectorsPerTrack = g.sectors;
+  base.sides = g.sides;
+  base.firstId = g.firstId;
+  base.firstIdSide1 = g.firstIdSide1;
+  base.cylinders = map->Cylinders();
+  for (int reserved = 0; reserved <= kMostSearchedSystemTracks; ++reserved) {
+    base.reservedTracks = reserved;
+    base.dirEntries = 4;
+    base.blockSize = 1024;
+    const CpmDisk probe(map, base);
+    if (probe.DirectoryMissing() > 0 || !OpensADirectory(probe.Directory().data())) continue;
+    for (int block : kSearchedBlocks)
+      for (bool twoByte : {false, true})
+        for (int entries : kSearchedEntries)
+          for (int skew : {1, 2}) {
+            CpmParameters p = base;
+            p.blockSize = block;
+            p.twoByteBlocks = twoByte;
+            p.dirEntries = entries;
+            p.skew = skew;
+            if (p.ExtentMask() < 0 || twoByte != (p.Blocks() > 256) || p.DirectoryBlocks() > 16 ||
+                p.DirectoryBlocks() >= p.Blocks())
+              continue;
+            sets.push_back(p);
+          }
+  }
+  return sets;
+}
+
 }  // namespace
 
 std::vector<CpmParameters> ParameterBlockSets(const SectorMap& map) {
@@ -159,13 +215,17 @@ std::shared_ptr<const CpmDisk> RecogniseCpm(std::shared_ptr<const SectorMap> map
     candidates.push_back(p);
   }
   std::vector<std::shared_ptr<CpmDisk>> plausible;
-  for (const CpmParameters& p : candidates) {
-    auto disk = std::make_shared<CpmDisk>(map, p);
-    std::optional<std::vector<CpmRecord>> records = ReadCpmDirectory(*disk);
-    if (!records) continue;
-    disk->records = std::move(*records);
-    plausible.push_back(std::move(disk));
-  }
+  const auto tryAll = [&](const std::vector<CpmParameters>& sets) {
+    for (const CpmParameters& p : sets) {
+      auto disk = std::make_shared<CpmDisk>(map, p);
+      std::optional<std::vector<CpmRecord>> records = ReadCpmDirectory(*disk);
+      if (!records) continue;
+      disk->records = std::move(*records);
+      plausible.push_back(std::move(disk));
+    }
+  };
+  tryAll(candidates);
+  if (plausible.empty()) tryAll(SearchedSets(map, *g));
   auto files = [](const CpmDisk& d) {
     return std::count_if(d.records.begin(), d.records.end(), [](const CpmRecord& r) { return r.kind == EntryClass::File; });
   };
