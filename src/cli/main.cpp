@@ -132,8 +132,11 @@ int Main(const std::vector<std::string>& given) {
   if (first == "help") {
     // Options given before it change nothing here.
     std::vector<std::string> words;
-    for (int i = 2; i < argc; ++i)
-      if (argv[i][0] != '-' || argv[i][1] == 0) words.push_back(argv[i]);
+    for (int i = 2; i < argc; ++i) {
+      const std::string word = argv[i];
+      if (word == "-o" || word == "--output") ++i;  // and its folder
+      else if (word[0] != '-' || word.size() == 1) words.push_back(word);
+    }
     if (words.size() > 1) return Usage("help takes one COMMAND");
     const std::string command = words.empty() ? "" : words[0];
     if (!command.empty() && !IsCommand(command) && command != "help")

@@ -96,6 +96,8 @@ TEST_F(Cli, AMistypedCommandGetsTheNearestOne) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.err);
   }
+  // Options given before help change nothing.
+  EXPECT_EQ(Run({"-q", "-o", "out", "help", "dir"}).out, Run({"help", "dir"}).out);
   EXPECT_EQ(Run({"help", "viwe"}).err, "vorlip-cli: unknown command viwe; did you mean view? (see vorlip-cli --help)\n");
 }
 
