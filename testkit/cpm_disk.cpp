@@ -284,23 +284,6 @@ std::string CpmDiskdef(const CpmDiskSpec& spec, const std::string& name) {
 
 namespace {
 
-CpmParameters Params(int size, int sectors, int sides, int firstId, int firstIdSide1, int block, int entries,
-                     int reserved, bool twoByte, int skew, int cylinders) {
-  CpmParameters p;
-  p.sectorSize = size;
-  p.sectorsPerTrack = sectors;
-  p.sides = sides;
-  p.firstId = firstId;
-  p.firstIdSide1 = firstIdSide1;
-  p.blockSize = block;
-  p.dirEntries = entries;
-  p.reservedTracks = reserved;
-  p.twoByteBlocks = twoByte;
-  p.skew = skew;
-  p.cylinders = cylinders;
-  return p;
-}
-
 Bytes Text(const std::string& line, int bytes) {
   Bytes out;
   while (static_cast<int>(out.size()) < bytes) out.insert(out.end(), line.begin(), line.end());
@@ -335,7 +318,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
     // Two-byte block numbers; files of several extents and users, the same
     // name in two users, an erased entry with a name, a zero-length file.
     SampleCpmDisk d{"TwoByteBlocks512x10x2", {}};
-    d.spec.p = Params(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
+    d.spec.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
     d.spec.files = {File(0, "README", "TXT", Text("A TEXT OF THE DISK.\r\n", 3000)),
                     File(0, "BIG", "DAT", Binary(1, 40000)),
                     File(1, "README", "TXT", Text("USER ONE HAS ITS OWN.\r\n", 700)),
@@ -349,7 +332,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
   {
     // One-byte block numbers, 4 KiB blocks, a cylinder-wide parameter block.
     SampleCpmDisk d{"OneByteBlocks1024x5x2", {}};
-    d.spec.p = Params(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80);
+    d.spec.p = CpmShape(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80);
     d.spec.files = {File(0, "LETTER", "DOC", Text("DEAR READER,\r\n", 9000)),
                     File(0, "HUGE", "BIN", Binary(3, 150000)),
                     File(2, "NOTES", "TXT", Text("NOTE\r\n", 300))};
@@ -362,7 +345,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
     // Side 1 numbered on from side 0, a single-density track 0, date stamps
     // and a label.
     SampleCpmDisk d{"SideOneNumberedOn256x18x2", {}};
-    d.spec.p = Params(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80);
+    d.spec.p = CpmShape(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80);
     d.spec.files = {File(0, "STAMPED", "TXT", Text("STAMPED TEXT\r\n", 6000)),
                     File(0, "PROG", "COM", Binary(4, 20000)), File(5, "OTHER", "ASM", Text(" ORG 100H\r\n", 2000))};
     d.spec.singleDensityTrack0 = true;
@@ -373,7 +356,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
   {
     // Skew 2 on one side of 18 sectors numbered from 1.
     SampleCpmDisk d{"Skew2On256x18x1", {}};
-    d.spec.p = Params(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40);
+    d.spec.p = CpmShape(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40);
     d.spec.files = {File(0, "INTRO", "TXT", Text("READ ME FIRST.\r\n", 2000)), File(0, "CODE", "COM", Binary(6, 2048)),
                     File(0, "SKEWED", "TXT", Text("THE SKEW SHOWS IN THE DATA ONLY.\r\n", 12000))};
     disks.push_back(d);
@@ -381,7 +364,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
   {
     // Skew 2 on one side of 10 sectors of 512 bytes, no system tracks.
     SampleCpmDisk d{"Skew2On512x10x1", {}};
-    d.spec.p = Params(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80);
+    d.spec.p = CpmShape(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80);
     d.spec.files = {File(0, "MANUAL", "TXT", Text("CHAPTER ONE. THE MANUAL.\r\n", 30000)),
                     File(4, "DATA", "BIN", Binary(5, 9000))};
     disks.push_back(d);
@@ -391,7 +374,7 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
 
 CpmDiskSpec LargestCpmDisk() {
   CpmDiskSpec spec;
-  spec.p = Params(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
+  spec.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
   // 180 files of one to a few blocks each, over users 0-3.
   for (int i = 0; i < 180; ++i) {
     const int bytes = 1500 + (i * 2713) % 3000;

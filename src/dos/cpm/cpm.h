@@ -65,6 +65,10 @@ struct CpmParameters {
   std::string Json() const;
 };
 
+// A set by its shape, in the order the table of shapes gives them.
+CpmParameters CpmShape(int sectorSize, int sectors, int sides, int firstId, int firstIdSide1, int blockSize,
+                       int entries, int reservedTracks, bool twoByteBlocks, int skew, int cylinders);
+
 // The parameter sets this program knows, each recognised by its geometry
 // and then by its directory (cpm_shapes.cpp), in the order they are tried.
 const std::vector<CpmParameters>& CpmShapes();

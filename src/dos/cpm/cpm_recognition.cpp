@@ -62,6 +62,17 @@ std::optional<Geometry> DataGeometry(const SectorMap& map) {
 
 int Word(const std::uint8_t* b) { return b[0] + 256 * b[1]; }
 
+// A set on geometry `g`, its other parameters as they start.
+CpmParameters OnGeometry(const Geometry& g) {
+  CpmParameters p;
+  p.sectorSize = g.size;
+  p.sectorsPerTrack = g.sectors;
+  p.sides = g.sides;
+  p.firstId = g.firstId;
+  p.firstIdSide1 = g.firstIdSide1;
+  return p;
+}
+
 // The set a parameter block at `b` gives on geometry `g`, when it is one.
 std::optional<CpmParameters> FromParameterBlock(const std::uint8_t* b, const Geometry& g, int cylinders) {
   if (b[2] < 3 || b[2] > 7 || b[3] != (1 << b[2]) - 1) return std::nullopt;  // BSH and BLM, the rarest pair
@@ -73,12 +84,7 @@ std::optional<CpmParameters> FromParameterBlock(const std::uint8_t* b, const Geo
   if (spt == perTrack) sidesPerTrack = 1;
   else if (g.sides == 2 && spt == 2 * perTrack) sidesPerTrack = 2;
   else return std::nullopt;
-  CpmParameters p;
-  p.sectorSize = g.size;
-  p.sectorsPerTrack = g.sectors;
-  p.sides = g.sides;
-  p.firstId = g.firstId;
-  p.firstIdSide1 = g.firstIdSide1;
+  CpmParameters p = OnGeometry(g);
   p.blockSize = kCpmRecord << bsh;
   p.twoByteBlocks = dsm > 255;
   if (p.ExtentMask() < 0 || exm != p.ExtentMask()) return std::nullopt;
@@ -145,12 +151,7 @@ constexpr int kSearchedEntries[] = {1024, 512, 256, 192, 128, 96, 64, 32};
 
 std::vector<CpmParameters> SearchedSets(const std::shared_ptr<const SectorMap>& map, const Geometry& g) {
   std::vector<CpmParameters> sets;
-  CpmParameters base;
-  base.sectorSize = g.size;
-  base.sectorsPerTrack = g.sectors;
-  base.sides = g.sides;
-  base.firstId = g.firstId;
-  base.firstIdSide1 = g.firstIdSide1;
+  CpmParameters base = OnGeometry(g);
   base.cylinders = map->Cylinders();
   for (int reserved = 0; reserved <= kMostSearchedSystemTracks; ++reserved) {
     base.reservedTracks = reserved;

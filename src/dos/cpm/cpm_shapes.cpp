@@ -9,26 +9,26 @@ namespace vorlip {
 
 namespace {
 
-CpmParameters Shape(int size, int sectors, int sides, int firstId, int firstIdSide1, int block, int entries,
-                    int reserved, bool twoByte, int skew, int cylinders) {
+std::string Kib(int bytes) { return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes"; }
+
+}  // namespace
+
+CpmParameters CpmShape(int sectorSize, int sectors, int sides, int firstId, int firstIdSide1, int blockSize,
+                       int entries, int reservedTracks, bool twoByteBlocks, int skew, int cylinders) {
   CpmParameters p;
-  p.sectorSize = size;
+  p.sectorSize = sectorSize;
   p.sectorsPerTrack = sectors;
   p.sides = sides;
   p.firstId = firstId;
   p.firstIdSide1 = firstIdSide1;
-  p.blockSize = block;
+  p.blockSize = blockSize;
   p.dirEntries = entries;
-  p.reservedTracks = reserved;
-  p.twoByteBlocks = twoByte;
+  p.reservedTracks = reservedTracks;
+  p.twoByteBlocks = twoByteBlocks;
   p.skew = skew;
   p.cylinders = cylinders;
   return p;
 }
-
-std::string Kib(int bytes) { return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " bytes"; }
-
-}  // namespace
 
 int CpmParameters::Blocks() const {
   if (blocksGiven > 0) return blocksGiven;
@@ -59,17 +59,17 @@ const std::vector<CpmParameters>& CpmShapes() {
   // size, sectors, sides, first ID (side 0, side 1), block, entries,
   // system tracks, two-byte block numbers, skew, cylinders.
   static const std::vector<CpmParameters> shapes = {
-      Shape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80),
-      Shape(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80),
-      Shape(1024, 5, 2, 0, 0, 4096, 256, 0, false, 1, 80),
-      Shape(1024, 5, 2, 0, 0, 4096, 256, 4, false, 1, 80),
-      Shape(512, 10, 2, 0, 0, 2048, 192, 2, true, 1, 80),
-      Shape(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80),
-      Shape(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40),
-      Shape(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80),
-      Shape(512, 10, 2, 0, 0, 2048, 128, 4, true, 1, 80),
-      Shape(512, 9, 2, 1, 1, 4096, 128, 2, false, 1, 80),
-      Shape(256, 18, 1, 1, 1, 2048, 64, 3, false, 1, 40),
+      CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80),
+      CpmShape(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80),
+      CpmShape(1024, 5, 2, 0, 0, 4096, 256, 0, false, 1, 80),
+      CpmShape(1024, 5, 2, 0, 0, 4096, 256, 4, false, 1, 80),
+      CpmShape(512, 10, 2, 0, 0, 2048, 192, 2, true, 1, 80),
+      CpmShape(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80),
+      CpmShape(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40),
+      CpmShape(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80),
+      CpmShape(512, 10, 2, 0, 0, 2048, 128, 4, true, 1, 80),
+      CpmShape(512, 9, 2, 1, 1, 4096, 128, 2, false, 1, 80),
+      CpmShape(256, 18, 1, 1, 1, 2048, 64, 3, false, 1, 40),
   };
   return shapes;
 }
