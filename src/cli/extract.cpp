@@ -132,6 +132,36 @@ class ExistingFolders {
 #endif
 };
 
+// The folders the run's images write into, by what they are on the disk,
+// once each is made: two names that the file system takes as one folder
+// are never both written into, so that the record of the files an image
+// wrote lives with that image alone and no image replaces another's.
+class ImageFolders {
+ public:
+  // False, with why, when `folder` is the folder of an earlier image.
+  bool Take(const std::string& folder, std::string& why) {
+#ifndef _WIN32
+    struct stat st;
+    if (::lstat(PathFromText(folder).c_str(), &st) != 0) return true;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (taken_.emplace(st.st_dev, st.st_ino).second) return true;
+    why = "cannot use the folder " + PrintableFromUtf8(folder) +
+          ": the file system takes its name for that of an earlier image's folder";
+    return false;
+#else
+    (void)folder;
+    (void)why;
+    return true;  // no identity of a folder there; the names follow the platform's rules
+#endif
+  }
+
+ private:
+#ifndef _WIN32
+  std::mutex lock_;
+  std::set<std::pair<dev_t, ino_t>> taken_;
+#endif
+};
+
 std::string ImageLine(const ImageReport& r) {
   const std::string image = PrintableFromUtf8(r.image);
   if (!r.Listed()) return image + ": " + OpenVerdict(r.open, r.listed) + ": " + r.reason;
@@ -180,7 +210,7 @@ bool MakeFolder(const std::string& output, const std::string& folder, std::strin
   return true;
 }
 
-void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFiles, Job& job) {
+void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, Job& job) {
   const Input& in = *job.input;
   ImageReport report;
   report.image = in.path;
@@ -206,7 +236,7 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
       }
       if (report.Listed() && report.listed > 0 &&
           ((!job.archiveFolder.empty() && !MakeFolder(a.outputFolder, job.archiveFolder, why)) ||
-           !MakeFolder(a.outputFolder, job.folder, why))) {
+           !MakeFolder(a.outputFolder, job.folder, why) || !taken.Take(job.folder, why))) {
         // Its files are not written: each counts as failed.
         job.folderFailed = true;
         report.folderError = why;
@@ -222,7 +252,9 @@ void RunImage(const Arguments& a, const RunImages& images, WrittenFiles& runFile
       } else if (report.Listed() && report.listed > 0) {
         report.folder = job.folder;
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
-        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, runFiles, [&](const FileReport& f) {
+        // The files this image writes: no other image writes into its folder.
+        WrittenFiles ownFiles;
+        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, ownFiles, [&](const FileReport& f) {
           if (a.json) return;
           if (f.result != FileResult::Written && f.result != FileResult::AlreadyThere)
             job.problems.push_back(NotWrittenLine(f));
@@ -288,7 +320,7 @@ int Extract(const Arguments& a) {
   const RunImages images(inputs);
   NameClaims folders;
   ExistingFolders existing;
-  WrittenFiles runFiles;  // two new names can still be one folder: the file system's rules are its own
+  ImageFolders taken;  // two new names can still be one folder: the file system's rules are its own
   // An archive's images go to DIR/ARCHIVESTEM/INNERSTEM: the archive's
   // folder is claimed once, beside the images' folders, and the stems of
   // its images within it (a member's name is only ever a stem, made safe).
@@ -343,7 +375,7 @@ int Extract(const Arguments& a) {
           std::unique_lock<std::mutex> guard(lock);
           changed.wait(guard, [&] { return n < printed + ahead; });
         }
-        RunImage(a, images, runFiles, jobs[n]);
+        RunImage(a, images, taken, jobs[n]);
         std::lock_guard<std::mutex> guard(lock);
         done[n] = 1;
         changed.notify_all();

@@ -1,5 +1,8 @@
 #include "commands/save_file.h"
 
+#include <algorithm>
+#include <iterator>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,9 +34,48 @@ bool MayBeWritten(const fs::path& path, const fs::file_status& status) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t Mixed(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// A file's record: a stamp recorded earlier for the same number can never
+// come back (its change time only grows), so any record equal to the
+// file's present one means the run wrote it as it is now.
+WrittenFiles::Record RecordOf(const FileStamp& f) {
+  const std::uint64_t digest =
+      Mixed(Mixed(Mixed(f.identity.device) ^ f.size) ^ static_cast<std::uint64_t>(f.changed));
+  return {f.identity.number, digest};
+}
+
+}  // namespace
+
 void WrittenFiles::Add(const FileStamp& file) {
   std::lock_guard<std::mutex> guard(lock_);
-  files_.insert_or_assign(file.identity, file);
+  std::vector<Record> carry{RecordOf(file)};
+  for (std::size_t k = 0;; ++k) {
+    if (k == runs_.size()) runs_.emplace_back();
+    if (runs_[k].empty()) {
+      runs_[k] = std::move(carry);
+      return;
+    }
+    std::vector<Record> merged;
+    merged.reserve(runs_[k].size() + carry.size());
+    std::merge(runs_[k].begin(), runs_[k].end(), carry.begin(), carry.end(), std::back_inserter(merged));
+    std::vector<Record>().swap(runs_[k]);
+    carry = std::move(merged);
+  }
+}
+
+bool WrittenFiles::Has(const Record& r) const {
+  for (const std::vector<Record>& run : runs_)
+    if (std::binary_search(run.begin(), run.end(), r)) return true;
+  return false;
 }
 
 bool WrittenFiles::Holds(const fs::path& path) const {
@@ -41,8 +83,7 @@ bool WrittenFiles::Holds(const fs::path& path) const {
   const std::optional<FileStamp> file = StampOf(path);
   if (!file) return false;
   std::lock_guard<std::mutex> guard(lock_);
-  const auto it = files_.find(file->identity);
-  return it != files_.end() && it->second == *file;
+  return Has(RecordOf(*file));
 }
 
 SaveResult SaveAsFile(const State& s, Window& w, const fs::path& path, WrittenFiles* written, ReplaceBatch* batch,

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "commands/file_writer.h"
 
@@ -31,6 +32,9 @@ struct SaveResult {
 // later is one of them only while its stamp is still the one recorded, so
 // neither a file that another writer changed nor a new file that took the
 // number of a removed one is taken for the run's own.
+// Kept compact, 16 bytes a file, as a run may write millions: the file's
+// number and a 64-bit digest of its device, size and change time, in sorted
+// runs of doubling length.
 class WrittenFiles {
  public:
   void Add(const FileStamp& file);
@@ -39,10 +43,19 @@ class WrittenFiles {
   bool Holds(const std::filesystem::path& path) const;
   std::mutex& Naming() const { return naming_; }
 
+  struct Record {
+    std::uint64_t number = 0;
+    std::uint64_t digest = 0;
+    auto operator<=>(const Record&) const = default;
+  };
+
  private:
+  bool Has(const Record& r) const;
   mutable std::mutex naming_;  // held while a file of the run takes its name and is added
   mutable std::mutex lock_;
-  std::map<FileIdentity, FileStamp> files_;
+  // runs_[k] is sorted and empty or of 2^k records: adding is merging, as a
+  // binary counter carries.
+  std::vector<std::vector<Record>> runs_;
 };
 
 // Writes filebuf[0 .. fpb-1] to `path`, asking first when the name exists.

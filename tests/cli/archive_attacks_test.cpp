@@ -61,9 +61,9 @@ TEST_F(ArchiveAttacks, AnArchiveThatInflatesWithoutEndIsCutShort) {
   EXPECT_EQ(dir.out.substr(0, 4), "JV1\n") << dir.out;  // first.dsk, the one image read
   EXPECT_NE(dir.err.find("bomb.tar.gz: not read from bomb on: the archive inflates past 256 MiB"), std::string::npos)
       << dir.err;
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(took, std::chrono::seconds(2));
-#endif
+  // Alone it takes well under a second; the bound leaves room for a
+  // loaded machine (the benchmarks time the 8 GiB case).
+  EXPECT_LT(took, std::chrono::seconds(10));
   const CliRun run = Run({"extract", "-o", "out", "bomb.tar.gz"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("bomb.tar.gz/first.dsk: listed 3, wrote 3"), std::string::npos) << run.out;

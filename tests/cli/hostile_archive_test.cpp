@@ -220,3 +220,35 @@ TEST_F(Cli, PathsAtTheLimitKeepTheirReasons) {
 
 }  // namespace
 }  // namespace vorlip::testing
+
+namespace vorlip::testing {
+namespace {
+
+// The record of the files a run wrote lives with each image, not with the
+// run: the memory of a run that writes hundreds of thousands of files does
+// not grow with them.  (A run-wide record grew about 125 bytes a file.)
+TEST_F(Cli, ExtractMemoryDoesNotGrowWithTheFilesWritten) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back";
+#endif
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "the runner's memory is measured, not the program's";
+  WriteFile((dir_ / "many.dsk").string(), ManyEntriesJv3(22664, false, true));
+  ::setenv("VORLIP_CLI_WORKERS", "2", 1);
+  long peak[2] = {0, 0};
+  const int counts[2] = {4, 12};
+  for (int k = 0; k < 2; ++k) {
+    const fs::path in = dir_ / ("in" + std::to_string(counts[k]));
+    fs::create_directory(in);
+    for (int i = 0; i < counts[k]; ++i) fs::create_symlink("../many.dsk", in / ("i" + std::to_string(i) + ".dsk"));
+    CliRun r = Run({"extract", "-q", "-r", "--all-entries", "-o", "out" + std::to_string(k), in.filename().string()});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 500);
+    peak[k] = r.peakKb;
+    fs::remove_all(dir_ / ("out" + std::to_string(k)));
+  }
+  ::unsetenv("VORLIP_CLI_WORKERS");
+  // 8 images more, 181,312 files more.
+  EXPECT_LT(peak[1] - peak[0], 8 * 1024) << "KB at the peaks: " << peak[0] << " and " << peak[1];
+}
+
+}  // namespace
+}  // namespace vorlip::testing
