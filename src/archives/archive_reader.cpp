@@ -91,10 +91,10 @@ constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::size_t kLargestMember = static_cast<std::size_t>(kLargestImage);
 
 // What one archive may inflate in all, its members, the ones passed over
-// and those of the archives inside it together: 256 times its size, and
-// 256 MiB for any smaller one.  A member of a few bytes that inflates to
+// and those of the archives inside it together: 64 times its size, and at
+// least 256 MiB.  A member of a few bytes that inflates to
 // gigabytes would otherwise hold the run for minutes.
-constexpr long long kInflatedPerByte = 256;
+constexpr long long kInflatedPerByte = 64;
 constexpr long long kInflatedLeast = 256LL << 20;
 
 struct Budget {
@@ -114,7 +114,7 @@ Budget BudgetFor(long long archiveSize) {
 
 std::string BudgetReason(const Budget& b, const std::string& from) {
   return "not read from " + from + " on: the archive inflates past " + std::to_string(b.limit >> 20) +
-         " MiB, the most read of an archive of its size (256 times its size, at least 256 MiB)";
+         " MiB, the most read of an archive of its size (64 times its size, at least 256 MiB)";
 }
 
 struct Reader {
