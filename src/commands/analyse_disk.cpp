@@ -75,6 +75,7 @@ void NoteShape(const State& read, Findings& found) {
 struct Row {
   const char* name;
   bool afterDecision;  // tried also after a reading decided without listing a file
+  bool borrowsBytes;   // only reads diskbuf: it borrows the bytes instead of a copy of them
   bool (*guard)(const State& loaded, const Findings& found);
   void (*read)(State& s, HeldWindow& w, Findings& found, Reading& reading);
 };
@@ -159,8 +160,8 @@ void ReadDecodedOtherTools(State& s, HeldWindow& w, Findings&, Reading& reading)
 }
 
 constexpr Row kDecodedReadings[] = {
-    {kStandardReading, false, DecodedStandardGuard, ReadDecodedStandard},
-    {kOtherToolsDmkReading, false, Always, ReadDecodedOtherTools},
+    {kStandardReading, false, false, DecodedStandardGuard, ReadDecodedStandard},
+    {kOtherToolsDmkReading, false, false, Always, ReadDecodedOtherTools},
 };
 
 // No file another reading reads begins with an HFE signature, so the
@@ -206,16 +207,16 @@ void ReadCpmDisk(State& s, HeldWindow& w, Findings&, Reading& reading) {
 
 // The readings, in the order they are tried.
 constexpr Row kReadings[] = {
-    {kImdReading, false, ImdGuard, ReadImd},
-    {kHfeReading, false, HfeGuard, ReadHfe},
-    {kStandardReading, false, Always, ReadStandard},
-    {kOtherToolsDmkReading, false, OtherToolsDmkGuard, ReadOtherToolsDmk},
-    {kDumpReading, false, DumpGuard, ReadDump},
-    {kCpmReading, true, CpmGuard, ReadCpmDisk},
+    {kImdReading, false, false, ImdGuard, ReadImd},
+    {kHfeReading, false, false, HfeGuard, ReadHfe},
+    {kStandardReading, false, false, Always, ReadStandard},
+    {kOtherToolsDmkReading, false, false, OtherToolsDmkGuard, ReadOtherToolsDmk},
+    {kDumpReading, false, false, DumpGuard, ReadDump},
+    {kCpmReading, true, true, CpmGuard, ReadCpmDisk},
 };
 
 // A state on the bytes `loaded` holds, as loading leaves it for a reading.
-State FreshState(const State& loaded) {
+State FreshState(const State& loaded, bool withBytes = true) {
   State fresh;
   fresh.openflag = loaded.openflag;
   fresh.Filename = loaded.Filename;
@@ -227,8 +228,10 @@ State FreshState(const State& loaded) {
   fresh.fileend = loaded.fileend;
   fresh.extra.hfe = loaded.extra.hfe;
   fresh.extra.hfeWeakBytes = loaded.extra.hfeWeakBytes;
-  fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
-  std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
+  if (withBytes) {
+    fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
+    std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
+  }
   fresh.filebuf.Replace(loaded.filebuf.bytes().size());
   return fresh;
 }
@@ -250,7 +253,12 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
     if (!row.guard(s, found)) continue;
     const bool first = !standing;
     std::optional<State> fresh;
-    if (!first) fresh.emplace(FreshState(loaded ? *loaded : s));
+    State& source = loaded ? *loaded : s;
+    // A row that only reads the bytes has them lent by the state they would
+    // be copied from, and gives them back unless it is taken.
+    const bool borrowed = !first && row.borrowsBytes;
+    if (!first) fresh.emplace(FreshState(source, !borrowed));
+    if (borrowed) fresh->diskbuf.bytes().swap(source.diskbuf.bytes());
     State& target = first ? s : *fresh;
     HeldWindow held;
     Reading reading;
@@ -261,6 +269,7 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
     }
     const bool listsAFile = ListsAFile(target);
     if (!listsAFile) NoteShape(target, found);
+    if (borrowed && !listsAFile) fresh->diskbuf.bytes().swap(source.diskbuf.bytes());
     if (listsAFile || (reading.decides && found.refused)) {
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
