@@ -86,6 +86,15 @@ bool GiveArchivedImage(State& s, const std::filesystem::path& archive, const Arc
   return true;
 }
 
+bool OpenForCommand(State& s, const std::filesystem::path& path, const std::string& name) {
+  OpenedPath opened = OpenPath(path);
+  if (opened.archive) return true;
+  s.givenName = name;
+  s.givenFile = std::move(opened.file);
+  s.givenReason = opened.reason;
+  return false;
+}
+
 std::optional<ArchivePath> SplitArchivePath(const std::string& text) {
   std::error_code ec;
   if (text.empty() || std::filesystem::exists(PathFromText(text), ec)) return std::nullopt;

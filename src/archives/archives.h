@@ -34,6 +34,12 @@ struct OpenedPath {
 };
 OpenedPath OpenPath(const std::filesystem::path& path);
 
+// OpenPath for the Open command: true when `path` is an archive; any other
+// file is handed to `s` for the Open command to read when it is given
+// `name` (or why it could not be opened): it never opens the name again,
+// which may name another file by then.
+bool OpenForCommand(State& s, const std::filesystem::path& path, const std::string& name);
+
 // Whether the file at `path` is an archive, by its content (OpenPath).
 bool IsArchive(const std::filesystem::path& path);
 

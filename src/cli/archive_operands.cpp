@@ -64,15 +64,7 @@ ArchiveOperand ResolveArchiveOperand(const std::string& operand, State& s) {
   const std::filesystem::path path = PathFromText(operand);
   std::string archiveText = operand;
   if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
-    OpenedPath opened = OpenPath(path);
-    if (!opened.archive) {
-      // The Open command reads the file opened here, or says why it was
-      // not; it never opens the name again, which may name another file by now.
-      s.givenName = operand;
-      s.givenFile = std::move(opened.file);
-      s.givenReason = opened.reason;
-      return result;
-    }
+    if (!OpenForCommand(s, path, operand)) return result;
     archive = path;
   } else if (std::optional<ArchivePath> split = SplitArchivePath(operand)) {
     archive = split->archive;

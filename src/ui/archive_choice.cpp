@@ -45,13 +45,7 @@ std::optional<std::string> ChooseFromArchive(QWidget* parent, State& s, const st
   std::error_code ec;
   if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return path;
   // Opened once: what is read is the file whose first bytes were looked at.
-  OpenedPath opened = OpenPath(file);
-  if (!opened.archive) {
-    s.givenName = path;
-    s.givenFile = std::move(opened.file);
-    s.givenReason = opened.reason;
-    return path;
-  }
+  if (!OpenForCommand(s, file, path)) return path;
   const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
   if (!ArchivesAreRead()) {
     Warn(parent, shown + QStringLiteral(" is an archive; ") + Text(kArchivesNotBuilt) + '.', {});

@@ -15,6 +15,7 @@
 
 #include "cli_fixture.h"
 #include "cli_images.h"
+#include "json_lines.h"
 #include "testkit/archive_builder.h"
 
 namespace vorlip::testing {
@@ -73,7 +74,8 @@ TEST_F(ArchiveAttacks, AnArchiveThatInflatesWithoutEndIsCutShort) {
 
 // The path is swapped between an image (or an archive) and a pipe while
 // runs open it: each run ends at once, with a listing or "not a regular
-// file"; none waits for a writer of the pipe.
+// file"; none waits for a writer of the pipe.  (Before, a third of such
+// runs hung.)
 TEST_F(ArchiveAttacks, APathSwappedForAPipeNeverHoldsARun) {
   Image(GoodJv1(), "real.dsk");
   Image(BuildArchive(ArchiveKind::Zip, {{"disk.dsk", GoodJv1()}}), "real.zip");
@@ -100,7 +102,11 @@ TEST_F(ArchiveAttacks, APathSwappedForAPipeNeverHoldsARun) {
                   : std::vector<std::string>{"extract", "-r", "-o", "out" + std::to_string(run), "tree"};
       const auto start = std::chrono::steady_clock::now();
       const CliRun r = Run(args);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "run " << run << " " << args[0];
+      // A run that waited for a writer of the pipe would be killed after a
+      // minute; alone each takes milliseconds, the bound leaves room for a
+      // loaded machine.
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      EXPECT_LT(took.count(), 5000) << "run " << run << " " << args[0] << ": " << r.out << r.err;
       if (run % 2) {
         EXPECT_TRUE(r.out.substr(0, 4) == "JV1\n" || r.err.find("not a regular file") != std::string::npos)
             << r.out << r.err;
@@ -141,13 +147,6 @@ namespace vorlip::testing {
 namespace {
 
 using nlohmann::json;
-
-std::vector<json> JsonLines(const std::string& text) {
-  std::vector<json> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-  return lines;
-}
 
 // A zip whose members from `first` on say they are imploded, a method
 // libarchive does not read.

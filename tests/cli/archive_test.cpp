@@ -8,20 +8,13 @@
 
 #include "cli_fixture.h"
 #include "cli_images.h"
+#include "json_lines.h"
 #include "testkit/layout48_disk.h"
 
 namespace vorlip::testing {
 namespace {
 
 using nlohmann::json;
-
-// Every line of `text` parsed as JSON.
-std::vector<json> JsonLines(const std::string& text) {
-  std::vector<json> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
-  return lines;
-}
 
 Bytes Head(Bytes b, std::size_t n) {
   b.resize(n);
