@@ -73,7 +73,9 @@ constexpr const char* kExtractHelp =
     "  -r, --recursive\n"
     "             an IMAGE that is a folder stands for every .dsk, .dmk, .jv1,\n"
     "             .jv3, .imd, .hfe and .img file and every archive under it, in\n"
-    "             sorted order\n"
+    "             sorted order; each goes to the same folders below DIR as\n"
+    "             below that folder, under its whole file name\n"
+    "             (DIR/games/disk1.dsk/), so a run again never mixes disks\n"
     "  -v, --verbose\n"
     "             also a line for every file, as copy prints them\n";
 
@@ -81,7 +83,8 @@ constexpr const char* kFindHelp =
     "  find       print IMAGE: NAME/EXT SIZE for every file of each IMAGE\n"
     "             whose name (NAME/EXT or NAME.EXT) matches PATTERN, in any\n"
     "             case: * any characters, ? one, [...] one of a set;\n"
-    "             quote it for the shell: vorlip-cli find '*.BAS' *.dsk\n"
+    "             quote it for the shell: vorlip-cli find '*.BAS' *.dsk;\n"
+    "             an empty PATTERN or a [ without its ] is refused\n"
     "  -r, --recursive\n"
     "             an IMAGE that is a folder stands for the images under it\n"
     "  --json     one JSON object per image and line, its matches in it\n";
