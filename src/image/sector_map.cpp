@@ -12,7 +12,8 @@
 //     and data fields (mark F8-FB, the bytes, CRC); single-density fields
 //     stored doubled are read every second byte.  The CRCs are CRC-16 over
 //     the sync bytes (double density), the mark and the bytes.  A DMK file
-//     made for reaching real disks holds no sectors.
+//     made for reaching real disks holds no sectors.  On the tracks of an
+//     HFE file a field holding weak cells is flagged.
 //   - IMD: every track record, sectors of 128 to 1024 bytes; data records
 //     5-8 were read with a data error, 0 holds no data.
 //   - dumps: the shape given, nothing recorded but the bytes.
@@ -22,6 +23,7 @@
 #include <cstring>
 
 #include "image/formats.h"
+#include "image/hfe.h"
 #include "image/imd.h"
 
 namespace vorlip {
@@ -214,6 +216,11 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
       }
       const wide data = mark + step;
       if (v == Soundness::Sound && !FieldSound(raw, id.dd, raw.Byte(mark), data, size, step)) v = Soundness::Crc;
+      // Weak cells of an HFE track make a field untrustworthy even where its CRC agrees.
+      if (v == Soundness::Sound && loaded.extra.hfe &&
+          (HasWeakBytes(loaded, id.mark, id.mark + 7 * step - 1) ||
+           HasWeakBytes(loaded, mark, data + static_cast<wide>(size + 2) * step - 1)))
+        v = Soundness::Flagged;
       map.AddSector(number, size, id.dd, v, raw.From(data) ? raw.At(data) : nullptr, raw.From(data), step);
     }
   }

@@ -193,6 +193,36 @@ TEST_F(CommandTest, CpmSectorsWithABadCrcAreReportedAndCopiedAsRead) {
   }
 }
 
+// README's first sector with weak cells where they read as the byte written
+// there: its CRC agrees, and it is reported damaged all the same.
+TEST_F(CommandTest, CpmSectorOfWeakCellsInAnHfeIsReportedDamaged) {
+  std::vector<CpmSector> sectors = BuildCpmSectors(FirstSample());
+  constexpr int kWeak = 10;  // the byte of the sector's data
+  for (CpmSector& sector : sectors)
+    if (sector.cylinder == 2 && sector.head == 1 && sector.id == 2) sector.data.at(kWeak) = 0;  // as weak cells read
+  const Bytes dmk = CpmToDmk(sectors);
+  // The byte's offset in its record (cylinder 2, side 1): after the data
+  // mark that follows the sector's ID.
+  const std::size_t L = dmk[2] | dmk[3] << 8, record = 16 + 5 * L;
+  int offset = -1;
+  for (std::size_t k = 0; k < 64 && offset < 0; ++k) {
+    const std::size_t id = (dmk.at(record + 2 * k) | dmk.at(record + 2 * k + 1) << 8) & 0x3FFF;
+    if (id == 0) break;
+    if (dmk.at(record + id + 3) != 2) continue;
+    for (std::size_t d = 7; d < 60 && offset < 0; ++d)
+      if (dmk.at(record + id + d) >= 0xF8 && dmk.at(record + id + d) <= 0xFB) offset = static_cast<int>(id + d + 1 + kWeak);
+  }
+  ASSERT_GT(offset, 0);
+  ASSERT_EQ(OpenImage(ToHfe(dmk, {.version = 3, .weakBytes = {{2, 1, offset}}}), "weak.hfe").reading, kCpmReading);
+  ASSERT_TRUE(Select("README   TXT"));
+  const EntryCheck check = CheckListedEntry(s, s.List1.ItemData(s.List1.ListIndex), s.List2.ItemData(s.List1.ListIndex));
+  EXPECT_EQ(check.damaged, 1);
+  const CopyResult copied = CopySelected();
+  EXPECT_EQ(copied.outcome, CopyOutcome::Saved);
+  EXPECT_EQ(copied.damaged, 1);
+  EXPECT_EQ(DamagedSectors(s), (std::vector<DamagedSector>{{2, 1, 2, Soundness::Flagged}}));
+}
+
 TEST_F(CommandTest, CpmImageShorterThanItsFormatListsWhatItHolds) {
   CpmDiskSpec spec = FirstSample();
   spec.cylindersWritten = 40;
