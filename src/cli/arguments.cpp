@@ -14,10 +14,10 @@ namespace {
 constexpr const char* kDirUsage = "vorlip-cli dir [-r] [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...";
 constexpr const char* kCopyUsage =
     "vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-    "[--all-entries] [--strict] IMAGE (--all | ENTRY...)";
+    "[--all-entries] [--strict] [--salvage] IMAGE (--all | ENTRY...)";
 constexpr const char* kExtractUsage =
     "vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-    "[--all-entries] [--strict] IMAGE...";
+    "[--all-entries] [--strict] [--salvage] IMAGE...";
 constexpr const char* kViewUsage = "vorlip-cli view [--as auto|basic|map|text|hex] [--json] IMAGE ENTRY";
 constexpr const char* kFindUsage = "vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...";
 constexpr const char* kAuditUsage = "vorlip-cli audit [-r] [--json | --csv] [--files] IMAGE...";
@@ -129,7 +129,10 @@ constexpr const char* kCopyOptionsHelp =
     "             also the listed records that are not files (extension\n"
     "             records, records not in use, implausible ones)\n"
     "  --strict   exit status 1 when a file holds damaged sectors (they are\n"
-    "             copied as read all the same)\n";
+    "             copied as read all the same)\n"
+    "  --salvage  write a file some of whose sectors are not on the image\n"
+    "             with each of them filled with E5 bytes, name them, and\n"
+    "             exit with status 1\n";
 
 constexpr const char* kCommonHelp =
     "  -q, --quiet\n"
@@ -341,6 +344,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.noOutputLimit = true;
     } else if (copies && arg == "--exact") {
       a.exact = true;
+    } else if (copies && arg == "--salvage") {
+      a.salvage = true;
     } else if (isCopy && arg == "--all") {
       a.all = true;
     } else if ((isDir || isExtract || isFind || isAudit) && (arg == "-r" || arg == "--recursive")) {

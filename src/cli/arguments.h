@@ -23,6 +23,7 @@ struct Arguments {
   bool noOutputLimit = false;
   bool text = false;  // copy, extract: programs as their listing, text as text
   bool trim = false;  // copy, extract: modules and programs cut at their own end
+  bool salvage = false;  // copy, extract: sectors not on the image filled instead of failing the file
   ViewForm viewAs = ViewForm::Auto;  // view --as
   bool csv = false;         // audit: the report as CSV
   bool files = false;       // audit: one row per file too

@@ -174,6 +174,9 @@ std::string ImageLine(const ImageReport& r) {
   if (!r.folder.empty()) line += ", into " + PrintableFromUtf8(r.folder);
   if (const int hurt = r.WrittenDamaged(); hurt > 0)
     line += "; " + std::to_string(hurt) + (hurt == 1 ? " file" : " files") + " written with damaged sectors";
+  if (const int filled = r.WrittenSalvaged(); filled > 0)
+    line += "; " + std::to_string(filled) + (filled == 1 ? " file" : " files") +
+            " written with sectors not on the image filled";
   if (const std::string passed = PassedOverLine(r.passedOver, "copies"); !passed.empty()) line += "; " + passed;
   return line;
 }
@@ -188,7 +191,7 @@ struct Job {
   std::vector<std::string> problems;  // for standard error, without --json
   std::string printed;                // its line, or its JSON object (-v: after the line of every file)
   bool fully = false, partly = false, folderFailed = false;
-  int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0;
+  int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0, salvaged = 0;
 };
 
 // The image's folder, made now when it is not there, with the folders
@@ -260,7 +263,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
             job.problems.push_back(NotWrittenLine(f));
           else if (a.verbose)
             job.printed += WroteLine(f) + "\n";
-        }, {a.text, a.trim});
+        }, {a.text, a.trim}, a.salvage);
         if (std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
           job.problems.push_back(stopped);
       }
@@ -288,6 +291,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
   job.skipped = report.Count(FileResult::Skipped);
   job.failed = report.Count(FileResult::Failed);
   job.hurt = report.WrittenDamaged();
+  job.salvaged = report.WrittenSalvaged();
 }
 
 // As many threads as the machine runs at once, at most 8 and at most one
@@ -385,6 +389,7 @@ int Extract(const Arguments& a) {
 
   Progress progress(inputs.size());
   int fully = 0, partly = 0, notListed = 0, written = 0, there = 0, skipped = 0, failed = 0, folderFailures = 0, hurt = 0;
+  int salvaged = 0;
   for (std::size_t n = 0; n < jobs.size(); ++n) {
     progress.Show(n + 1, inputs[n].path);
     {
@@ -406,6 +411,7 @@ int Extract(const Arguments& a) {
     skipped += job.skipped;
     failed += job.failed;
     hurt += job.hurt;
+    salvaged += job.salvaged;
     folderFailures += job.folderFailed ? 1 : 0;
     // Done with: the memory goes back for the images still to come.
     std::string().swap(job.printed);
@@ -427,6 +433,7 @@ int Extract(const Arguments& a) {
         std::to_string(failed) + " failed\n");
   }
   if (a.strict && hurt > 0) return 1;
+  if (salvaged > 0) return 1;
   return partly == 0 && notListed == 0 && skipped == 0 && failed == 0 && folderFailures == 0 ? 0 : 1;
 }
 

@@ -76,10 +76,17 @@ int ImageReport::WrittenDamaged() const {
   return n;
 }
 
+int ImageReport::WrittenSalvaged() const {
+  int n = 0;
+  for (const FileReport& f : files)
+    if ((f.result == FileResult::Written || f.result == FileResult::AlreadyThere) && !f.copy.salvaged.empty()) ++n;
+  return n;
+}
+
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
                                     WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
-                                    const ContentChoice& content) {
+                                    const ContentChoice& content, bool salvage) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.
   std::vector<FileReport> files(chosen.size());
@@ -120,6 +127,7 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
+    options.salvage = salvage;
     // --force replaces what is there, whatever it holds.
     options.sameBytesAreDone = !w.Overwrites();
     options.neverReplace = neverReplace;
@@ -178,6 +186,11 @@ std::string WroteLine(const FileReport& f) {
   if (f.copy.damaged > 0)
     line += "; written with " + std::to_string(f.copy.damaged) +
             (f.copy.damaged == 1 ? " damaged sector" : " damaged sectors");
+  if (!f.copy.salvaged.empty()) {
+    const std::size_t n = f.copy.salvaged.size();
+    line += "; " + std::to_string(n) + (n == 1 ? " sector" : " sectors") + " not on the image filled with E5:";
+    for (std::size_t i = 0; i < n; ++i) line += (i ? ", " : " ") + std::to_string(f.copy.salvaged[i]);
+  }
   if (f.copy.size && f.copy.gathered < *f.copy.size) {
     line += "; the entry gives " + std::to_string(*f.copy.size) + " bytes, its sectors hold only " +
             std::to_string(f.copy.gathered);
@@ -243,6 +256,12 @@ std::string ImageJson(const ImageReport& r) {
     out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
     AppendNumber(out, "gathered", f.copy.gathered);
     AppendNumber(out, "damaged", f.copy.damaged);
+    if (!f.copy.salvaged.empty()) {
+      out += ", \"salvaged\": [";
+      for (std::size_t i = 0; i < f.copy.salvaged.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(f.copy.salvaged[i]);
+      out += "]";
+    }
     AppendText(out, "renamed_from", f.renamedFrom);
     out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
     AppendText(out, "reason", f.reason);

@@ -58,6 +58,8 @@ struct ImageReport {
   int Count(FileResult r) const;
   // Files written that hold damaged sectors (copied as read).
   int WrittenDamaged() const;
+  // Files written with sectors that are not on the image filled (--salvage).
+  int WrittenSalvaged() const;
   // Written or already there.
   int Done() const { return Count(FileResult::Written) + Count(FileResult::AlreadyThere); }
 };
@@ -68,11 +70,11 @@ struct ImageReport {
 // which `neverReplace` (when given) is true is not written; a file of
 // `runFiles` (the run's) is never replaced, the entry takes the next
 // NAME~N.EXT instead; the files written are added to it.  `content`: what
-// --text and --trim make of each file.
+// --text and --trim make of each file; `salvage`: --salvage.
 std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
                                     bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
                                     WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
-                                    const ContentChoice& content = {});
+                                    const ContentChoice& content = {}, bool salvage = false);
 
 // "stopped before N more entries: ..." for the entries the output limit
 // stopped, or "" when it stopped none.

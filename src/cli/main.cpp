@@ -94,7 +94,7 @@ int Copy(const Arguments& a) {
         std::fflush(stdout);
         Err(PrintableFromUtf8(image) + ": " + NotWrittenLine(f));
       }
-    }, {a.text, a.trim});
+    }, {a.text, a.trim}, a.salvage);
     if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
       Err(PrintableFromUtf8(image) + ": " + stopped);
     if (const std::string passed = PassedOverLine(report.passedOver, "copies"); !passed.empty() && !a.json && !a.quiet)
@@ -104,6 +104,7 @@ int Copy(const Arguments& a) {
   if (a.json) Out(ImageJson(report) + "\n");
   if (!chosen) return 1;
   if (a.strict && report.WrittenDamaged() > 0) return 1;
+  if (report.WrittenSalvaged() > 0) return 1;
   return report.Done() == static_cast<int>(report.files.size()) ? 0 : 1;
 }
 

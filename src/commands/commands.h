@@ -81,6 +81,7 @@ struct CopyResult {
   std::string writtenAs;    // what it wrote instead of the file's bytes; empty: the bytes
   std::string shapeError;   // why it wrote the bytes after all; empty when it had no reason
   bool held = false;     // Saved: a replacement held in the options' batch, in place once it is flushed
+  std::vector<int32> salvaged;  // CopyOptions::salvage: the logical sectors filled, in file order
 };
 
 // "Copy File to PC Folder".
@@ -117,6 +118,9 @@ struct CopyOptions {
   // the copy would write, is left as it is, nothing asked: AlreadyThere.
   // It is the run's from then on (with `written`), as a file written is.
   bool sameBytesAreDone = false;
+  // Sectors of the file that are not on the image are filled (kSalvageFill)
+  // instead of ending the copy; CopyResult::salvaged names them.
+  bool salvage = false;
 };
 
 // The same Copy command, measuring the entry's exact size after the

@@ -56,12 +56,16 @@ CopyResult RunCopy(State& s, Window& w, const CopyOptions* options) {
     s.secnum = s.List1.ItemData(s.List1.ListIndex);
     if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) return result;
     try {
+      s.salvage.on = options && options->salvage;
       CopyFileData(s, w);
+      s.salvage.on = false;
     } catch (const RunTimeFailure& failure) {
+      s.salvage.on = false;
       // Nothing half-read is ever saved.
       w.ShowMessage(messages::CopyReadFailed());
       return failed(CopyOutcome::ReadFailed, failure);
     }
+    result.salvaged = s.salvage.filled;
 
     result.gathered = static_cast<long long>(s.fpb);
     result.damaged = s.unsoundcopied;

@@ -12,6 +12,7 @@
 #include "dos/dos.h"
 #include "dos/cpm/cpm_reading.h"
 #include "dos/layout48.h"
+#include "image/formats.h"
 
 namespace vorlip {
 
@@ -32,6 +33,20 @@ void LocateLogical(State& s, Window* w, int16 L) {
   if (!answer.found) Fail(FailureKind::SectorMissing, "sector " + std::to_string(L) + " is not on the disk image", L);
   // A sector without a data mark has no data where fpa points.
   if (answer.mark == SectorMark::None) Fail(FailureKind::NoDataMark, "sector " + std::to_string(L) + " has no data address mark", L);
+}
+
+// With salvage on: whether logical sector `sector` of a file can be read;
+// it is located when it can.
+bool LocateIfReadable(State& s, Window* w, int sector) {
+  if (sector < 0 || sector >= s.sectorcount) return false;
+  SplitLogicalSector(s, static_cast<int16>(sector));
+  if (w)
+    FindSector(s, *w);
+  else
+    FindSectorQuietly(s);
+  const SectorAnswer answer = SearchAnswer(s);
+  if (!answer.found || answer.mark == SectorMark::None) return false;
+  return s.fpa >= 0 && s.fpa + kSectorSize <= static_cast<double>(s.diskbuf.size());
 }
 
 class ExtentList {
@@ -84,9 +99,11 @@ class ExtentList {
 // its extents, then each sector of the file up to the record count,
 // located (or with `locate` false not even split) and `visit`ed with its
 // logical number; only the first `sectorLimit` when that is not negative.  `named` is called
-// with the entry's position once it is found.
-template <class Named, class Visit>
-void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int sectorLimit, Named named, Visit visit) {
+// with the entry's position once it is found.  With salvage on, a sector
+// that cannot be read is handed to `missing` instead.
+template <class Named, class Visit, class Missing>
+void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int sectorLimit, Named named, Visit visit,
+               Missing missing) {
   s.dirsec = dirsec;
   LocateLogical(s, w, s.dirsec);
   s.fpa += static_cast<double>(kEntrySize) * static_cast<double>(slot);
@@ -109,6 +126,14 @@ void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int se
   for (int e = 0; e < extents.count(); ++e) {
     const int16 first = s.extents.at(2 * e), last = s.extents.at(2 * e + 1);
     for (int sector = first; sector <= last; ++sector) {
+      if (locate && s.salvage.on) {
+        if (LocateIfReadable(s, w, sector))
+          visit(sector);
+        else
+          missing(sector);
+        if (++copied == records || copied == sectorLimit) return;
+        continue;
+      }
       if (sector < 0 || sector >= s.sectorcount)
         Fail(FailureKind::SectorBeyondDisk, "sector " + std::to_string(sector) + " lies beyond the image's last sector", sector);
       if (locate) LocateLogical(s, w, static_cast<int16>(sector));
@@ -123,7 +148,7 @@ void WalkEntry(State& s, Window* w, int16 dirsec, wide slot, bool locate, int se
 void VisitEntrySectors(State& s, int16 sector, wide slot, const std::function<void(int32)>& visit) {
   if (s.cpm) return;  // its records are not sectors of the locator (CheckCpmRecord)
   if (s.dir48flag == 1) return VisitLayout48Sectors(s, sector, slot, visit);
-  WalkEntry(s, nullptr, sector, slot, false, -1, [](double) {}, visit);
+  WalkEntry(s, nullptr, sector, slot, false, -1, [](double) {}, visit, [](int) {});
 }
 
 void CopyFileData(State& s, Window& w, int sectorLimit) {
@@ -131,6 +156,7 @@ void CopyFileData(State& s, Window& w, int sectorLimit) {
   if (s.cpm) return CopyCpmFile(s, sectorLimit);
   if (s.dir48flag == 1) return CopyLayout48File(s, w, sectorLimit);
   s.fpb = 0;
+  s.salvage.filled.clear();
   const int16 dirsec = Checked16(WholeNumber(s.secnum));
   WalkEntry(
       s, &w, dirsec, s.List2.ItemData(s.List1.ListIndex), true, sectorLimit,
@@ -142,6 +168,12 @@ void CopyFileData(State& s, Window& w, int sectorLimit) {
         std::copy(from, from + 256, to);
         s.fpa += 256;
         s.fpb += 256;
+      },
+      [&s](int sector) {
+        std::uint8_t* to = s.filebuf.range(s.fpb, 256);
+        std::fill(to, to + 256, kSalvageFill);
+        s.fpb += 256;
+        s.salvage.filled.push_back(sector);
       });
   s.Filename = s.Copyfilename;
 }

@@ -80,6 +80,15 @@ struct RecognisedDisk {
   bool Known() const { return !type.empty(); }
 };
 
+// A copy that writes what can be read: each sector of the file that is not
+// on the image (no ID, no data mark, beyond the image's end) is filled with
+// kSalvageFill instead of ending the extraction.  Off for the Parts' copy.
+inline constexpr std::uint8_t kSalvageFill = 0xE5;  // what the formatter writes
+struct Salvage {
+  bool on = false;
+  std::vector<int32> filled;  // the logical sectors filled, in file order
+};
+
 // What the last sector search found beyond the fields the locator shares,
 // so that the sector's soundness can be told (image/sector_soundness.cpp).
 // Cleared at the start of every search.
@@ -184,6 +193,8 @@ struct State {
   // Set by the analysis: the disk as the reading that recognised its
   // container knows it (image/disk_shape.h).
   RecognisedDisk recognised;
+  // The extraction's salvage (CopyFileData): asked for, and what it filled.
+  Salvage salvage;
 
   // The image file, open only from OpenFile until loading has read it, and
   // its path, so that no copy is ever saved over it.

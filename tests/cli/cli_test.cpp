@@ -489,10 +489,10 @@ TEST_F(Cli, HelpAndVersion) {
   const std::string dir = "Usage: vorlip-cli dir [-r] [-q] [-v] [--json] [--all-entries] [--strict] IMAGE...\n\n";
   const std::string copy =
       "Usage: vorlip-cli copy [-o DIR] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] [--no-output-limit] "
-      "[--all-entries] [--strict] IMAGE (--all | ENTRY...)\n\n";
+      "[--all-entries] [--strict] [--salvage] IMAGE (--all | ENTRY...)\n\n";
   const std::string extract =
       "Usage: vorlip-cli extract [-o DIR] [-r] [-q] [-v] [--force] [--exact] [--text] [--trim] [--json] "
-      "[--no-output-limit] [--all-entries] [--strict] IMAGE...\n\n";
+      "[--no-output-limit] [--all-entries] [--strict] [--salvage] IMAGE...\n\n";
   const std::string find = "Usage: vorlip-cli find [-r] [-q] [--json] PATTERN IMAGE...\n\n";
   const std::string help = "Usage: vorlip-cli help [COMMAND] | --help | -V, --version\n\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

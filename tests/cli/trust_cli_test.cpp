@@ -103,6 +103,40 @@ TEST_F(Cli, CopiesTakeFilesOnlyAndWriteDamagedSectorsAsRead) {
   EXPECT_EQ(Run({"extract", "--strict", "--force", "-o", "files", image}).status, 1);
 }
 
+// A file one of whose sectors is not on the image: the plain copy fails
+// as before; --salvage writes it with that sector filled with E5, names it
+// in the line and the JSON, and exits 1; extract --salvage the same.
+TEST_F(Cli, SalvageFillsTheSectorsThatAreNotThere) {
+  DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 17});
+  d.Entry(0, 0, {.name = "ALPHA", .ext = "TXT", .records = 3, .extentBytes = Extents({Pair(3, 0, 1)})});
+  d.Entry(0, 1, {.name = "BETA", .ext = "DAT", .records = 2, .extentBytes = Extents({Pair(5, 0, 1)})});
+  const int first = d.TrackStart(3);
+  Bytes expected = d.Data(first);
+  expected.insert(expected.end(), 256, 0xE5);
+  expected.insert(expected.end(), d.Data(first + 2).begin(), d.Data(first + 2).end());
+  d.disk().sectors.erase(d.disk().sectors.begin() + first + 1);
+  const std::string image = Image(d.Image(Layout::JV3));
+
+  CliRun plain = Run({"copy", "-o", "plain", image, "ALPHA/TXT"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_NE(plain.err.find("ALPHA/TXT not copied: sector 31 is not on the disk image"), std::string::npos) << plain.err;
+  EXPECT_FALSE(fs::exists(dir_ / "plain" / "ALPHA.TXT"));
+
+  CliRun salvaged = Run({"copy", "--salvage", "-o", "saved", image, "ALPHA/TXT", "BETA/DAT"});
+  EXPECT_EQ(salvaged.status, 1);
+  EXPECT_EQ(Read("saved/ALPHA.TXT"), expected);
+  EXPECT_NE(salvaged.out.find("; 1 sector not on the image filled with E5: 31)"), std::string::npos) << salvaged.out;
+  EXPECT_EQ(Read("saved/BETA.DAT").size(), 512u);
+  const json j = json::parse(Run({"copy", "--salvage", "--json", "--force", "-o", "saved", image, "ALPHA/TXT", "BETA/DAT"}).out);
+  EXPECT_EQ(j["files"][0]["salvaged"], json::array({31}));
+  EXPECT_FALSE(j["files"][1].contains("salvaged"));
+
+  CliRun x = Run({"extract", "--salvage", "-o", "tree", image});
+  EXPECT_EQ(x.status, 1);
+  EXPECT_EQ(Read("tree/disk/ALPHA.TXT"), expected);
+  EXPECT_NE(x.out.find("1 file written with sectors not on the image filled"), std::string::npos) << x.out;
+}
+
 // Disks whose container is recognised but whose directory is of no layout
 // this program reads: the command line's reason, the JSON's type, shape and
 // error name the container and the shape; the message box of the standard
