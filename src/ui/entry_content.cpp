@@ -53,12 +53,18 @@ EntryView ViewEntry(State& s, int row) {
   HeldWindow quiet;
   std::vector<std::uint8_t> gathered;
   int damaged = 0;
+  // What can be read is shown: a sector that is not on the image is shown
+  // filled, and marked in the facts.
+  std::vector<int32> missing;
   try {
     // The extraction finds the entry by the selection, as the Copy command's does.
     s.List1.ListIndex = row;
     s.secnum = s.List1.ItemData(row);
     if (s.secnum < s.dirstartsec || s.secnum > s.direndsec) Fail("the entry lies outside the directory");
+    s.salvage.on = true;
     CopyFileData(s, quiet);
+    s.salvage.on = false;
+    missing = s.salvage.filled;
     damaged = s.unsoundcopied;
     const auto count = static_cast<std::size_t>(s.fpb);
     if (count) {
@@ -66,6 +72,7 @@ EntryView ViewEntry(State& s, int row) {
       gathered.assign(at, at + count);
     }
   } catch (const RunTimeFailure& failure) {
+    s.salvage.on = false;
     view.reason = QString::fromStdString(CopyFailureReason(failure.kind(), failure.what()));
   }
   long long size = static_cast<long long>(gathered.size());
@@ -94,6 +101,15 @@ EntryView ViewEntry(State& s, int row) {
   // Sectors whose CRC or error flag says they were not read back whole: shown
   // as read.
   if (damaged > 0) parts << QStringLiteral("Damaged sectors: %1 (shown as read)").arg(damaged);
+  if (!missing.empty()) {
+    QStringList numbers;
+    for (const int32 sector : missing) numbers << QString::number(sector);
+    parts << QStringLiteral("Missing sectors: %1 (shown as E5 bytes)").arg(numbers.join(QStringLiteral(", ")));
+    const QString notThere = QStringLiteral("not on the disk image: sector%1 %2; a copy fails, Save what can be read "
+                                            "writes the rest")
+                                 .arg(missing.size() == 1 ? QString() : QStringLiteral("s"), numbers.join(QStringLiteral(", ")));
+    view.reason = view.reason.isEmpty() ? notThere : notThere + QStringLiteral("; ") + view.reason;
+  }
   view.facts = parts.join(QStringLiteral("    "));
   view.hex = QString::fromStdString(HexDump(bytes));
   view.text = QString::fromStdString(ReadableForm(bytes, ViewForm::Text).text);

@@ -18,6 +18,7 @@
 #include <tuple>
 
 #include "testkit/demo_image_disk.h"
+#include "testkit/dos_disk.h"
 #include "testkit/imd_builder.h"
 #include "ui/entry_viewer.h"
 #include "ui/form_scroller.h"
@@ -220,6 +221,27 @@ TEST_F(ViewerTest, OtherContainersAndDamagedSectors) {
     EXPECT_EQ(Viewer()->factsLabel()->text().contains("Damaged sectors: 1"), c.damage)
         << Viewer()->factsLabel()->text().toStdString();
   }
+}
+
+// A file one of whose sectors is not on the image: the viewer shows what
+// can be read, the missing sector filled with E5 and named.
+TEST_F(ViewerTest, AFileWithAMissingSectorShowsTheRest) {
+  using namespace vorlip::testing;
+  DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10, .dirTrack = 17});
+  d.Entry(0, 0, {.name = "ALPHA", .ext = "TXT", .records = 3, .extentBytes = Extents({Pair(3, 0, 1)})});
+  const int first = d.TrackStart(3);
+  Bytes expected = d.Data(first);
+  expected.insert(expected.end(), 256, 0xE5);
+  expected.insert(expected.end(), d.Data(first + 2).begin(), d.Data(first + 2).end());
+  d.disk().sectors.erase(d.disk().sectors.begin() + first + 1);
+  window->OpenGiven(WriteImage("gap.dsk", d.Image(Layout::JV3)));
+  ClickRow(Row("ALPHA    TXT"));
+  ASSERT_TRUE(window->ViewerShown());
+  EXPECT_EQ(Viewer()->view().bytes, expected);
+  const std::string facts = Viewer()->factsLabel()->text().toStdString();
+  EXPECT_EQ(facts.find("Kind: empty"), std::string::npos) << facts;
+  EXPECT_NE(facts.find("Missing sectors: 31 (shown as E5 bytes)"), std::string::npos) << facts;
+  EXPECT_TRUE(Viewer()->findChild<QLabel*>("ViewerReason")->text().contains("sector 31"));
 }
 
 TEST_F(ViewerTest, AFileThatCannotBeReadShowsWhy) {
