@@ -58,9 +58,12 @@ QString CopiedText(const CopyResult& r, const QString& entry) {
   const QFileInfo file(Local(r.path));
   switch (r.outcome) {
     case CopyOutcome::Saved:
-      return QStringLiteral("Saved %1 (%2 bytes%3) in %4")
+      return QStringLiteral("Saved %1 (%2 bytes%3%4) in %5")
           .arg(file.fileName(), QString::number(r.bytes),
                r.damaged > 0 ? QStringLiteral(", %1 damaged sectors as read").arg(r.damaged) : QString(),
+               r.salvaged.empty()
+                   ? QString()
+                   : QStringLiteral(", %1 sectors not on the image filled with E5").arg(r.salvaged.size()),
                QDir::toNativeSeparators(file.absolutePath()));
     case CopyOutcome::Cancelled: return QStringLiteral("%1 not saved: the save was cancelled").arg(entry);
     case CopyOutcome::Declined:

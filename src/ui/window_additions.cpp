@@ -235,37 +235,62 @@ void VorlipMain::ClearAfterFailedArchive() {
 }
 
 void VorlipMain::RunCopy() {
-  RelayWindow relay(*this);
-  relay.AskWith([this, &relay](const Message& m) {
-    const QString target =
-        QDir(QFileInfo(Local(relay.SavePath())).absolutePath()).filePath(Local(SafeFileName(state_.Copyfilename)));
-    return ShowMessageWithDetails(m, QStringLiteral("File: %1").arg(Native(target)));
-  });
   const int row = state_.List1.ListIndex;
   const QString entry =
       row >= 0 && row < state_.List1.ListCount() ? Latin1(ShownName(state_.List1.Text(row))) : QString();
-  // As on the disk, the Part's own command; the readable forms pass their
-  // options and the entry's name without a trailing point.
   const SaveForm form = SaveForm(saveForm_);
-  CopyResult result;
-  if (form == SaveForm::AsOnDisk) {
-    result = CopyCommand(state_, relay);
-  } else {
-    CopyOptions options;
-    ApplySaveForm(form, options);
-    if (row >= 0 && row < state_.List1.ListCount())
-      if (std::optional<EntryFacts> facts =
-              ListedEntryFacts(state_, state_.List1.ItemData(row), state_.List2.ItemData(row)))
-        options.saveName = proposedSave_ = SaveNameFor(form, SafeFileName(facts->fileName));
-    result = CopyCommand(state_, relay, options);
-    proposedSave_.reset();
-  }
-  if (result.outcome == CopyOutcome::NothingToDo && relay.Held().empty()) return;
-  status_->Say(CopiedText(result, entry) +
-               (result.outcome == CopyOutcome::Saved ? QString::fromLatin1(SaveFormNote(form)) : QString()));
-  const QString file = result.path.empty() ? entry + QStringLiteral(" in ") + Native(Local(state_.imagepath))
-                                           : Native(Local(result.path));
-  ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(file, CopyReasonText(result)));
+  // One copy and what it says; `salvage`: the sectors not on the image filled.
+  const auto copy = [this, row, &entry, form](bool salvage) {
+    RelayWindow relay(*this);
+    relay.AskWith([this, &relay](const Message& m) {
+      const QString target =
+          QDir(QFileInfo(Local(relay.SavePath())).absolutePath()).filePath(Local(SafeFileName(state_.Copyfilename)));
+      return ShowMessageWithDetails(m, QStringLiteral("File: %1").arg(Native(target)));
+    });
+    // As on the disk, the Part's own command; the readable forms pass their
+    // options and the entry's name without a trailing point.
+    CopyResult result;
+    if (form == SaveForm::AsOnDisk && !salvage) {
+      result = CopyCommand(state_, relay);
+    } else {
+      CopyOptions options;
+      options.salvage = salvage;
+      if (form != SaveForm::AsOnDisk) {
+        ApplySaveForm(form, options);
+        if (row >= 0 && row < state_.List1.ListCount())
+          if (std::optional<EntryFacts> facts =
+                  ListedEntryFacts(state_, state_.List1.ItemData(row), state_.List2.ItemData(row)))
+            options.saveName = proposedSave_ = SaveNameFor(form, SafeFileName(facts->fileName));
+      }
+      result = CopyCommand(state_, relay, options);
+      proposedSave_.reset();
+    }
+    if (result.outcome == CopyOutcome::NothingToDo && relay.Held().empty()) return result;
+    status_->Say(CopiedText(result, entry) +
+                 (result.outcome == CopyOutcome::Saved ? QString::fromLatin1(SaveFormNote(form)) : QString()));
+    const QString file = result.path.empty() ? entry + QStringLiteral(" in ") + Native(Local(state_.imagepath))
+                                             : Native(Local(result.path));
+    ShowHeld(relay.Held(), QStringLiteral("File: %1\nReason: %2").arg(file, CopyReasonText(result)));
+    return result;
+  };
+  const CopyResult result = copy(false);
+  // A file some of whose sectors are not on the image: what can be read may
+  // still be saved, those sectors filled.
+  const FailureKind why = result.failureKind;
+  if (result.outcome != CopyOutcome::ReadFailed ||
+      (why != FailureKind::SectorMissing && why != FailureKind::NoDataMark && why != FailureKind::SectorBeyondDisk))
+    return;
+  QMessageBox ask(this);
+  ask.setObjectName(QStringLiteral("SaveWhatCanBeRead"));
+  ask.setWindowTitle(QString::fromLatin1(kProgramName));
+  ask.setIcon(QMessageBox::Question);
+  ask.setText(QStringLiteral("Some sectors of %1 are not on the disk image.").arg(entry));
+  ask.setInformativeText(QStringLiteral("Save what can be read, each missing sector filled with E5 bytes?"));
+  QPushButton* save = ask.addButton(QStringLiteral("Save what can be read"), QMessageBox::AcceptRole);
+  ask.addButton(QMessageBox::Cancel);
+  ask.setDefaultButton(save);
+  ask.exec();
+  if (ask.clickedButton() == save) copy(true);
 }
 
 QString VorlipMain::ChooseFolder(const QString& title) {

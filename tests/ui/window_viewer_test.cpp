@@ -242,6 +242,17 @@ TEST_F(ViewerTest, AFileWithAMissingSectorShowsTheRest) {
   EXPECT_EQ(facts.find("Kind: empty"), std::string::npos) << facts;
   EXPECT_NE(facts.find("Missing sectors: 31 (shown as E5 bytes)"), std::string::npos) << facts;
   EXPECT_TRUE(Viewer()->findChild<QLabel*>("ViewerReason")->text().contains("sector 31"));
+
+  // The copy fails as the Part has it (its message box), then offers to save
+  // what can be read; its default saves it, the missing sector filled.
+  MessageSeen failed, offered;
+  RunWithDialogs([this] { QTest::mouseClick(Control<QPushButton>("Cmndcopytofolder"), Qt::LeftButton); },
+                 {PressReturn(&failed), PressReturn(&offered), TypeAndConfirm(Path("ALPHA.TXT"))});
+  EXPECT_EQ(failed.text, QString::fromStdString(messages::CopyReadFailed().text));
+  EXPECT_TRUE(offered.details.contains("Save what can be read")) << offered.details.toStdString();
+  EXPECT_EQ(ReadFile(Path("ALPHA.TXT").toStdString()), expected);
+  EXPECT_TRUE(window->statusLine()->text().contains("1 sectors not on the image filled with E5"))
+      << window->statusLine()->text().toStdString();
 }
 
 TEST_F(ViewerTest, AFileThatCannotBeReadShowsWhy) {
