@@ -23,6 +23,8 @@
 // written twice), else one byte for each FM byte; records of the length the
 // standard DMK reading knows (6400 or 3264) when every field fits, else
 // longer.  A track's stream that runs past the end of the file is cut there.
+// The records are written over the file's own bytes where none lies on a
+// stream still to be read (the file's bytes are not needed after).
 #include "image/hfe.h"
 
 #include <algorithm>
@@ -161,6 +163,8 @@ struct Header {
   int sides = 0;
   int rate = 250;
   wide trackList = 0;
+  // Per cylinder the file offset of its blocks and the bytes of one side.
+  std::vector<wide> first, length;
 };
 
 Header ReadHeader(const State& s) {
@@ -176,6 +180,10 @@ Header ReadHeader(const State& s) {
   if (h.sides < 1 || h.sides > 2) Fail("the HFE file's header says it has " + std::to_string(h.sides) + " sides");
   if (h.trackList + 4LL * h.cylinders > s.fileend)
     Fail(FailureKind::ReadPastImage, "the HFE file's track list runs past its end", s.fileend);
+  for (int c = 0; c < h.cylinders; ++c) {
+    h.first.push_back(Word(s, h.trackList + 4LL * c) * kBlock);
+    h.length.push_back(Word(s, h.trackList + 4LL * c + 2) / 2);
+  }
   return h;
 }
 
@@ -183,9 +191,8 @@ Header ReadHeader(const State& s) {
 // for the stored bytes (both kept from track to track).
 void SideCells(const State& s, const Header& h, int cylinder, int side, std::vector<std::uint8_t>& stream,
                TrackCells& cells) {
-  const wide entry = h.trackList + 4LL * cylinder;
-  const wide first = Word(s, entry) * kBlock;
-  const wide length = Word(s, entry + 2) / 2;
+  const wide first = h.first.at(static_cast<std::size_t>(cylinder));
+  const wide length = h.length.at(static_cast<std::size_t>(cylinder));
   // The side's halves of the blocks, as far as the file holds them.
   std::vector<std::uint8_t>& to = h.version3 ? stream : cells.bits;
   to.clear();
@@ -229,7 +236,8 @@ void SideCells(const State& s, const Header& h, int cylinder, int side, std::vec
   StartAtIndex(cells, writer.Index());
 }
 
-// Puts a decoded track into its record of `L` bytes at `record`.
+// Puts a decoded track into its record of `L` bytes at `record`, every
+// byte of the record written.
 void PutRecord(ImageBytes& dmk, std::size_t record, int L, const DmkTrack& t, std::vector<int32>& weak) {
   const int room = L - kPointerTable;
   int entry = 0;
@@ -240,8 +248,12 @@ void PutRecord(ImageBytes& dmk, std::size_t record, int L, const DmkTrack& t, st
     dmk[record + 2 * static_cast<std::size_t>(entry) + 1] = static_cast<std::uint8_t>(value >> 8);
     ++entry;
   }
+  std::fill(dmk.begin() + static_cast<std::ptrdiff_t>(record + 2 * static_cast<std::size_t>(entry)),
+            dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable), 0);
   const std::size_t n = std::min(t.bytes.size(), static_cast<std::size_t>(room));
-  std::copy(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(n), dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable));
+  const auto to = dmk.begin() + static_cast<std::ptrdiff_t>(record + kPointerTable);
+  std::copy(t.bytes.begin(), t.bytes.begin() + static_cast<std::ptrdiff_t>(n), to);
+  std::fill(to + static_cast<std::ptrdiff_t>(n), to + (L - kPointerTable), 0);
   for (int w : t.weak)
     if (w < room) weak.push_back(static_cast<int32>(record + kPointerTable + static_cast<std::size_t>(w)));
 }
@@ -300,30 +312,88 @@ void DecodeHfe(State& s) {
     t = DecodeTrack(cells, FindMarks(cells), anyMfm, kLongestRecord - kPointerTable);
   };
   int L = standard;
-  ImageBytes dmk = image(L);
+  // The records of a cylinder, decoded from both its sides, go over the
+  // file's own bytes where they lie before every stream still to be read,
+  // else into a buffer of their own.
+  const wide standardSize = kDmkHeaderSize + static_cast<wide>(L) * static_cast<wide>(records);
+  bool inPlace = standardSize < s.diskbuf.size();
+  for (int c = 0; c < cylinders && inPlace; ++c) {
+    const wide end = kDmkHeaderSize + static_cast<wide>(L) * (c + 1) * sides;
+    for (int later = c + 1; later < cylinders && inPlace; ++later)
+      inPlace = h.length[static_cast<std::size_t>(later)] <= 0 || h.first[static_cast<std::size_t>(later)] >= end;
+  }
+  ImageBytes own;
+  if (!inPlace) own = image(L);
+  ImageBytes& dmk = inPlace ? s.diskbuf.bytes() : own;
+  // What a record of standard length leaves out of its track, for laying
+  // the written tracks out again should a later one not fit.
+  struct Left {
+    std::size_t size = 0;
+    std::vector<std::uint8_t> tail;
+    std::vector<DmkTrack::Id> ids;
+    std::vector<int> weak;
+  };
+  std::vector<Left> left;
   std::vector<int32> weak;
-  DmkTrack track;
+  DmkTrack cylinder[2];
   bool fits = true;
-  for (std::size_t r = 0; r < records && fits; ++r) {
-    decode(r, track);
-    fits = track.used <= standard - kPointerTable;
-    if (fits) PutRecord(dmk, kDmkHeaderSize + r * static_cast<std::size_t>(L), L, track, weak);
+  std::size_t written = 0;
+  while (written < records && fits) {
+    for (int side = 0; side < sides && fits; ++side) {
+      decode(written + static_cast<std::size_t>(side), cylinder[side]);
+      fits = cylinder[side].used <= standard - kPointerTable;
+    }
+    for (int side = 0; side < sides && fits; ++side, ++written) {
+      const DmkTrack& track = cylinder[side];
+      if (inPlace) {
+        Left l{track.bytes.size(), {}, track.ids, track.weak};
+        if (track.bytes.size() > static_cast<std::size_t>(L - kPointerTable))
+          l.tail.assign(track.bytes.begin() + (L - kPointerTable), track.bytes.end());
+        left.push_back(std::move(l));
+      }
+      PutRecord(dmk, kDmkHeaderSize + written * static_cast<std::size_t>(L), L, track, weak);
+    }
   }
   if (!fits) {
     std::vector<DmkTrack> tracks(records);
     int longest = 0;
     for (std::size_t r = 0; r < records; ++r) {
-      decode(r, tracks[r]);
+      if (r < written && inPlace) {
+        // Its stream is written over: the track again from its record.
+        DmkTrack& t = tracks[r];
+        const Left& l = left[r];
+        const auto from = dmk.begin() + static_cast<std::ptrdiff_t>(kDmkHeaderSize + r * static_cast<std::size_t>(L) + kPointerTable);
+        t.bytes.assign(from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(l.size, static_cast<std::size_t>(L - kPointerTable))));
+        t.bytes.insert(t.bytes.end(), l.tail.begin(), l.tail.end());
+        t.ids = l.ids;
+        t.weak = l.weak;
+      } else {
+        decode(r, tracks[r]);
+      }
       longest = std::max(longest, static_cast<int>(tracks[r].bytes.size()));
     }
     L = longest + kPointerTable;
-    dmk = image(L);
+    own = image(L);
     weak.clear();
-    for (std::size_t r = 0; r < records; ++r) PutRecord(dmk, kDmkHeaderSize + r * static_cast<std::size_t>(L), L, tracks[r], weak);
+    for (std::size_t r = 0; r < records; ++r) PutRecord(own, kDmkHeaderSize + r * static_cast<std::size_t>(L), L, tracks[r], weak);
+    inPlace = false;
   }
 
-  const wide size = static_cast<wide>(dmk.size()) - 1;
-  s.diskbuf.bytes().swap(dmk);
+  wide size = 0;
+  if (inPlace) {
+    // The header, then the image cut to its records and its zero byte.
+    const ImageBytes header = image(0);
+    size = standardSize;
+    ImageBytes& bytes = s.diskbuf.bytes();
+    std::copy(header.begin(), header.begin() + kDmkHeaderSize, bytes.begin());
+    bytes[2] = static_cast<std::uint8_t>(L & 0xFF);
+    bytes[3] = static_cast<std::uint8_t>(L >> 8);
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.push_back(0);
+  } else {
+    size = static_cast<wide>(own.size()) - 1;
+    s.diskbuf.bytes().swap(own);
+  }
   s.fileend = Checked32(size);
   if (s.filebuf.size() < size + 1) s.filebuf.Replace(static_cast<std::size_t>(size) + 1);
   s.extra.hfe = true;

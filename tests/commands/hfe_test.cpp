@@ -189,6 +189,20 @@ INSTANTIATE_TEST_SUITE_P(Disks, CpmDmkAsHfe, ::testing::ValuesIn(SampleCpmDisks(
   return name;
 });
 
+// A last track of more sectors than a standard record holds: every record
+// is laid out again at its length, those decoded before it as well.
+TEST_F(HfeTest, LongLastTrackReadsAsItsDmk) {
+  std::vector<CpmSector> sectors = BuildCpmSectors(SampleCpmDisks().front().spec);
+  CpmSector extra = sectors.back();
+  for (int k = 0; k < 12; ++k) {
+    extra.id = 100 + k;
+    extra.data.assign(256, static_cast<std::uint8_t>(k));
+    sectors.push_back(extra);
+  }
+  ExpectSameAsDmk(CpmToDmk(sectors, 16000), {});
+  ExpectSameAsDmk(CpmToDmk(sectors, 16000), {.version = 3, .opcodes = true});
+}
+
 // The record offset of the ID mark of the `k`-th sector of a DMK record.
 int IdOffset(const Bytes& dmk, int record, int k) {
   const int L = dmk[2] | dmk[3] << 8;
