@@ -93,12 +93,15 @@ constexpr const char* kAuditHelp =
     "  audit      report on every IMAGE and write nothing else: one row per\n"
     "             image (container, reading, directory layout, files, other\n"
     "             records, damaged sectors and the files holding them,\n"
-    "             outcome and why), then the images that are byte for byte\n"
-    "             the same and the files of one SHA-256 on more than one image\n"
+    "             outcome and why), a line of totals, then the images that\n"
+    "             are byte for byte the same\n"
     "  -r, --recursive\n"
     "             an IMAGE that is a folder stands for the images under it\n"
     "  --files    one row per file too: name, size, kind, and the SHA-256 of\n"
-    "             its whole sectors as a copy gathers them\n"
+    "             its whole sectors as a copy gathers them; and the files of\n"
+    "             one SHA-256 on more than one image\n"
+    "  -v, --verbose\n"
+    "             also the files of one SHA-256 on more than one image\n"
     "  --json     the report as one JSON object\n"
     "  --csv      the report as CSV, one record a line, its kind first\n";
 
@@ -336,7 +339,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
       a.strict = true;
     } else if (arg == "-q" || arg == "--quiet") {
       a.quiet = true;
-    } else if ((isDir || copies) && (arg == "-v" || arg == "--verbose")) {
+    } else if ((isDir || copies || isAudit) && (arg == "-v" || arg == "--verbose")) {
       a.verbose = true;
     } else if (copies && arg == "--force") {
       a.force = true;

@@ -88,16 +88,21 @@ std::array<std::uint8_t, 32> Sha256::Finish() {
   return digest;
 }
 
-std::string Sha256Hex(const std::uint8_t* bytes, std::size_t count) {
-  Sha256 sha;
-  sha.Update(bytes, count);
+std::string HexOfDigest(const std::array<std::uint8_t, 32>& digest) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (std::uint8_t b : sha.Finish()) {
+  hex.reserve(64);
+  for (std::uint8_t b : digest) {
     hex += kHex[b >> 4];
     hex += kHex[b & 15];
   }
   return hex;
+}
+
+std::string Sha256Hex(const std::uint8_t* bytes, std::size_t count) {
+  Sha256 sha;
+  sha.Update(bytes, count);
+  return HexOfDigest(sha.Finish());
 }
 
 }  // namespace vorlip

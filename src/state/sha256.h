@@ -25,5 +25,7 @@ class Sha256 {
 
 // The digest of `count` bytes as 64 lower-case hex digits.
 std::string Sha256Hex(const std::uint8_t* bytes, std::size_t count);
+// A digest as 64 lower-case hex digits.
+std::string HexOfDigest(const std::array<std::uint8_t, 32>& digest);
 
 }  // namespace vorlip

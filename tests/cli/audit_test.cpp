@@ -3,6 +3,8 @@
 // back with a JSON parser, the CSV with a CSV parser.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -140,9 +142,87 @@ TEST_F(Audit, PlainLinesAndUsage) {
             "(0 files hold them); listed\n"
             "archive/b.dsk: JV1, standard reading, 32-byte entries, 3 files, 0 other records, 0 damaged sectors "
             "(0 files hold them); listed\n"
+            "total: 2 images (2 listed fully), 6 files (0 damaged), 1 identical image, 0 files shared\n"
             "identical: archive/b.dsk is archive/a.dsk\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(Run({"audit", "--json", "--csv", "archive"}).status, 2);
   EXPECT_EQ(Run({"audit", "archive"}).out.find("it is a folder (-r takes the images under it)") != std::string::npos, true);
+}
+
+// A person's report: the images' lines, the totals, the identical images;
+// the shared files only with --files or -v; a status that is not 0 says why
+// on standard error.
+TEST_F(Audit, PlainReportEndsWithTotalsAndSaysWhyItFailed) {
+  const std::string images =
+      "archive/a.dsk: JV1, standard reading, 32-byte entries, 3 files, 0 other records, 0 damaged sectors "
+      "(0 files hold them); listed\n"
+      "archive/b.dsk: JV1, standard reading, 32-byte entries, 3 files, 0 other records, 0 damaged sectors "
+      "(0 files hold them); listed\n"
+      "archive/broken.dsk: not listed: not a disk image: too short for any header\n"
+      "archive/more/c.dsk: JV3, standard reading, 32-byte entries, 2 files, 0 other records, 0 damaged sectors "
+      "(0 files hold them); listed\n";
+  const std::string totals =
+      "total: 4 images (3 listed fully), 8 files (0 damaged), 1 identical image, 1 file shared\n"
+      "identical: archive/b.dsk is archive/a.dsk\n";
+  CliRun plain = Run({"audit", "-r", "archive"});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.out, images + totals);
+  EXPECT_EQ(plain.err, "vorlip-cli: 1 of 4 images not listed fully\n");
+
+  for (const char* more : {"-v", "--verbose", "--files"}) {
+    SCOPED_TRACE(more);
+    CliRun r = Run({"audit", "-r", more, "archive"});
+    EXPECT_EQ(r.status, 1);
+    const std::string shared = r.out.substr(r.out.find("identical: "));
+    ASSERT_EQ(shared.find("identical: archive/b.dsk is archive/a.dsk\nshared: "), 0u) << r.out;
+    EXPECT_NE(shared.find(" (768 bytes): archive/a.dsk FILE/DAT; archive/more/c.dsk SAME/TXT\n"), std::string::npos)
+        << shared;
+    if (std::string(more) == "--files") {
+      EXPECT_EQ(r.out.find(images.substr(0, images.find('\n') + 1) + "  EMPTY/  0 bytes  empty  "), 0u) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find(images + totals), 0u) << r.out;
+    }
+  }
+  EXPECT_EQ(Run({"audit", "archive/a.dsk"}).err, "") << "listed fully: nothing to say";
+}
+
+// The report keeps a few numbers of each image and a few dozen bytes of
+// each file with data, not its files' rows: the memory of a run follows its
+// workers.  Each image here lists 22,664 entries (files of one sector,
+// empty files, or records that are not files); a report that kept every
+// row held about 8 MB per image.
+TEST_F(Cli, AuditMemoryFollowsTheWorkersNotTheImages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer holds freed memory back";
+#endif
+  if (CliIsWindowsBuild()) GTEST_SKIP() << "the runner's memory is measured, not the program's";
+  constexpr int kEach = 8;
+  fs::create_directory(dir_ / "archive");
+  const Bytes kinds[] = {ManyDataEntriesJv3(22664), ManyEntriesJv3(22664, false, true), ManyEntriesJv3(22664, true, true)};
+  for (int k = 0; k < 3; ++k) {
+    Bytes image = kinds[k];
+    for (int i = 0; i < kEach; ++i) {
+      // Each image other than the rest (a byte of a free slot), so that
+      // none is identical to another.
+      image[image.size() - 1] = static_cast<std::uint8_t>(i);
+      WriteFile((dir_ / "archive" / ("k" + std::to_string(k) + "-" + std::to_string(i) + ".dsk")).string(), image);
+    }
+  }
+  ::setenv("VORLIP_CLI_WORKERS", "2", 1);
+  for (const std::vector<std::string>& how : {std::vector<std::string>{}, {"--files"}, {"--json"}, {"--json", "--files"}}) {
+    std::vector<std::string> args = {"audit", "-r", "archive"};
+    args.insert(args.begin() + 1, how.begin(), how.end());
+    SCOPED_TRACE(how.empty() ? "plain" : how.back());
+    CliRun r = Run(args);
+    EXPECT_EQ(r.status, 1) << "the images of records that are not files are not listed fully";
+    if (how.empty()) {
+      EXPECT_NE(r.out.find("total: 24 images (16 listed fully), 362624 files (0 damaged), 0 identical images, 468 files shared"),
+                std::string::npos) << r.out.substr(r.out.size() - 300);
+    }
+    EXPECT_LT(r.peakKb, 100 * 1024) << "KB at the peak";
+    std::printf("peak %ld KB\n", r.peakKb);
+  }
+  ::unsetenv("VORLIP_CLI_WORKERS");
 }
 
 }  // namespace

@@ -238,4 +238,17 @@ Bytes ManyEntriesJv3(int entries, bool failing, bool distinct) {
   return ToJv3(disk);
 }
 
+Bytes ManyDataEntriesJv3(int entries) {
+  Disk disk = StandardDisk(DiskShape{.tracks = 79, .sides = 2, .sectorsPerSide = 18, .doubleDensity = true});
+  for (RecordedSector& sector : disk.sectors) sector.dirMark = true;
+  const int slots = (static_cast<int>(disk.sectors.size()) - 2) * 8;
+  if (entries < 0 || entries > slots) throw std::invalid_argument("more entries than the directory holds");
+  for (int i = 0; i < entries; ++i) {
+    const auto track = static_cast<std::uint8_t>(1 + i % 78);
+    const auto granule = static_cast<std::uint8_t>((i / 78 % 6) << 5);
+    PutEntry(disk, 2 + i / 8, i % 8, Entry("F" + std::to_string(i), "DAT", 1, {track, granule, 0xFF}));
+  }
+  return ToJv3(disk);
+}
+
 }  // namespace vorlip::testing

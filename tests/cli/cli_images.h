@@ -88,4 +88,8 @@ Bytes ManyFilesDmk(int files);
 // copy fails; otherwise each is empty.
 Bytes ManyEntriesJv3(int entries, bool failing, bool distinct = false);
 
+// The same JV3, its entries F0/DAT, F1/DAT ... each one record of the
+// directory's own sectors, from track 1 to 78 and granule 0 to 5 in turn.
+Bytes ManyDataEntriesJv3(int entries);
+
 }  // namespace vorlip::testing
