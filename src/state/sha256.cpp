@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define VORLIP_SHA_INSTRUCTIONS 1
+#endif
+
 namespace vorlip {
 
 namespace {
@@ -19,12 +25,7 @@ constexpr std::uint32_t kRound[64] = {
 
 constexpr std::uint32_t Rotate(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-}  // namespace
-
-Sha256::Sha256()
-    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::Block(const std::uint8_t* block) {
+void PortableBlock(std::array<std::uint32_t, 8>& h_, const std::uint8_t* block) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 | static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
@@ -57,6 +58,81 @@ void Sha256::Block(const std::uint8_t* block) {
   h_[7] += h;
 }
 
+#ifdef VORLIP_SHA_INSTRUCTIONS
+bool HasShaInstructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 29)) != 0;  // SHA
+}
+
+// The 64 rounds four at a time with the SHA instructions: the state held as
+// ABEF and CDGH, the message schedule in four registers, each made from the
+// ones before it as the rounds go.
+__attribute__((target("sha,sse4.1,ssse3"))) void InstructionBlocks(std::array<std::uint32_t, 8>& h,
+                                                                   const std::uint8_t* data, std::size_t count) {
+  const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[0]));
+  __m128i state1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&h[4]));
+  t = _mm_shuffle_epi32(t, 0xB1);                  // CDAB
+  state1 = _mm_shuffle_epi32(state1, 0x1B);        // EFGH
+  __m128i state0 = _mm_alignr_epi8(t, state1, 8);  // ABEF
+  state1 = _mm_blend_epi16(state1, t, 0xF0);       // CDGH
+  for (; count > 0; --count, data += 64) {
+    const __m128i abef = state0, cdgh = state1;
+    __m128i m[4];
+    for (int i = 0; i < 4; ++i)
+      m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteOrder);
+    for (int g = 0; g < 16; ++g) {
+      __m128i& w = m[g % 4];
+      __m128i k = _mm_add_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * g])));
+      state1 = _mm_sha256rnds2_epu32(state1, state0, k);
+      if (g >= 3 && g <= 14) {
+        __m128i& following = m[(g + 1) % 4];
+        following = _mm_add_epi32(following, _mm_alignr_epi8(w, m[(g + 3) % 4], 4));
+        following = _mm_sha256msg2_epu32(following, w);
+      }
+      k = _mm_shuffle_epi32(k, 0x0E);
+      state0 = _mm_sha256rnds2_epu32(state0, state1, k);
+      if (g >= 1 && g <= 12) m[(g + 3) % 4] = _mm_sha256msg1_epu32(m[(g + 3) % 4], w);
+    }
+    state0 = _mm_add_epi32(state0, abef);
+    state1 = _mm_add_epi32(state1, cdgh);
+  }
+  t = _mm_shuffle_epi32(state0, 0x1B);        // FEBA
+  state1 = _mm_shuffle_epi32(state1, 0xB1);   // DCHG
+  state0 = _mm_blend_epi16(t, state1, 0xF0);  // DCBA
+  state1 = _mm_alignr_epi8(state1, t, 8);     // HGFE
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[0]), state0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&h[4]), state1);
+}
+#endif
+
+}  // namespace
+
+bool Sha256UsesInstructions() {
+#ifdef VORLIP_SHA_INSTRUCTIONS
+  static const bool has = HasShaInstructions();
+  return has;
+#else
+  return false;
+#endif
+}
+
+Sha256::Sha256(bool portableOnly)
+    : h_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      instructions_(!portableOnly && Sha256UsesInstructions()) {}
+
+void Sha256::Blocks(const std::uint8_t* blocks, std::size_t count) {
+#ifdef VORLIP_SHA_INSTRUCTIONS
+  if (instructions_) {
+    InstructionBlocks(h_, blocks, count);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) PortableBlock(h_, blocks + 64 * i);
+}
+
 void Sha256::Update(const std::uint8_t* bytes, std::size_t count) {
   length_ += count;
   if (pendingCount_ > 0) {
@@ -66,10 +142,12 @@ void Sha256::Update(const std::uint8_t* bytes, std::size_t count) {
     bytes += take;
     count -= take;
     if (pendingCount_ < pending_.size()) return;
-    Block(pending_.data());
+    Blocks(pending_.data(), 1);
     pendingCount_ = 0;
   }
-  for (; count >= 64; bytes += 64, count -= 64) Block(bytes);
+  Blocks(bytes, count / 64);
+  bytes += count / 64 * 64;
+  count %= 64;
   if (count > 0) std::memcpy(pending_.data(), bytes, count);
   pendingCount_ = count;
 }

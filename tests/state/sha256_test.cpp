@@ -38,5 +38,28 @@ TEST(Sha256Test, PiecesGiveTheDigestOfTheWhole) {
   }
 }
 
+// Where the processor has SHA instructions they are used; the portable code
+// must give the same digests, both the published ones and those of every
+// length around the block boundaries.
+TEST(Sha256Test, ThePortableCodeAndTheInstructionsAgree) {
+  const auto portable = [](const std::uint8_t* bytes, std::size_t count) {
+    Sha256 sha(true);
+    sha.Update(bytes, count);
+    return sha.Finish();
+  };
+  const std::string million(1000000, 'a');
+  EXPECT_EQ(HexOfDigest(portable(reinterpret_cast<const std::uint8_t*>(million.data()), million.size())),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  std::vector<std::uint8_t> bytes(1100);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  for (std::size_t count = 0; count <= bytes.size(); count += count < 200 ? 1 : 37) {
+    Sha256 sha;
+    sha.Update(bytes.data(), count);
+    EXPECT_EQ(sha.Finish(), portable(bytes.data(), count)) << count;
+  }
+  if (!Sha256UsesInstructions()) GTEST_LOG_(INFO) << "this processor has no SHA instructions: both are the portable code";
+}
+
 }  // namespace
 }  // namespace vorlip
