@@ -12,14 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@
 #include "cli/console_window.h"
 #include "cli/image_copy.h"
 #include "cli/image_inputs.h"
+#include "cli/ordered_workers.h"
 #include "commands/name_claims.h"
 #include "cli/print.h"
 #include "cli/progress_line.h"
@@ -294,19 +292,6 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
   job.salvaged = report.WrittenSalvaged();
 }
 
-// As many threads as the machine runs at once, at most 8 and at most one
-// per image: writing the files is the file system's work, and it takes
-// them side by side.
-unsigned Workers(std::size_t images) {
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-#ifdef VORLIP_TEST_HOOKS
-  // Tests that need the images one after the other set the count.
-  if (const char* set = std::getenv("VORLIP_CLI_WORKERS"); set && std::atoi(set) > 0)
-    cores = static_cast<unsigned>(std::atoi(set));
-#endif
-  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, std::max<std::size_t>(images, 1)}));
-}
-
 }  // namespace
 
 int Extract(const Arguments& a) {
@@ -363,66 +348,36 @@ int Extract(const Arguments& a) {
   }
 
   // Workers take the images in turn, at most a few images ahead of the one
-  // printed next; this thread reports them in order.
-  const unsigned workerCount = Workers(inputs.size());
-  const std::size_t ahead = static_cast<std::size_t>(workerCount) + 2;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<char> done(inputs.size(), 0);
-  std::size_t printed = 0;
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (unsigned k = 0; k < workerCount; ++k) {
-    workers.emplace_back([&] {
-      for (std::size_t n; (n = next++) < jobs.size();) {
-        {
-          std::unique_lock<std::mutex> guard(lock);
-          changed.wait(guard, [&] { return n < printed + ahead; });
-        }
-        RunImage(a, images, taken, jobs[n]);
-        std::lock_guard<std::mutex> guard(lock);
-        done[n] = 1;
-        changed.notify_all();
-      }
-    });
-  }
-
+  // printed next; this thread reports them in order.  Writing the files is
+  // the file system's work, and it takes them side by side.
   Progress progress(inputs.size());
   int fully = 0, partly = 0, notListed = 0, written = 0, there = 0, skipped = 0, failed = 0, folderFailures = 0, hurt = 0;
   int salvaged = 0;
-  for (std::size_t n = 0; n < jobs.size(); ++n) {
-    progress.Show(n + 1, inputs[n].path);
-    {
-      std::unique_lock<std::mutex> guard(lock);
-      changed.wait(guard, [&] { return done[n] != 0; });
-    }
-    Job& job = jobs[n];
-    progress.Clear();
-    for (const std::string& problem : job.problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
-    Out(job.printed);
-    if (job.fully)
-      ++fully;
-    else if (job.partly)
-      ++partly;
-    else
-      ++notListed;
-    written += job.written;
-    there += job.there;
-    skipped += job.skipped;
-    failed += job.failed;
-    hurt += job.hurt;
-    salvaged += job.salvaged;
-    folderFailures += job.folderFailed ? 1 : 0;
-    // Done with: the memory goes back for the images still to come.
-    std::string().swap(job.printed);
-    std::vector<std::string>().swap(job.problems);
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      printed = n + 1;
-      changed.notify_all();
-    }
-  }
-  for (std::thread& w : workers) w.join();
+  RunInOrder(
+      jobs.size(), Workers(inputs.size()), [&](std::size_t n) { RunImage(a, images, taken, jobs[n]); },
+      [&](std::size_t n) { progress.Show(n + 1, inputs[n].path); },
+      [&](std::size_t n) {
+        Job& job = jobs[n];
+        progress.Clear();
+        for (const std::string& problem : job.problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
+        Out(job.printed);
+        if (job.fully)
+          ++fully;
+        else if (job.partly)
+          ++partly;
+        else
+          ++notListed;
+        written += job.written;
+        there += job.there;
+        skipped += job.skipped;
+        failed += job.failed;
+        hurt += job.hurt;
+        salvaged += job.salvaged;
+        folderFailures += job.folderFailed ? 1 : 0;
+        // Done with: the memory goes back for the images still to come.
+        std::string().swap(job.printed);
+        std::vector<std::string>().swap(job.problems);
+      });
   progress.Clear();
   if (!a.json && !a.quiet) {
     const std::size_t images = inputs.size();

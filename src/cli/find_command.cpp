@@ -11,6 +11,7 @@
 #include "cli/listing_output.h"
 #include "cli/name_pattern.h"
 #include "cli/open_report.h"
+#include "cli/ordered_workers.h"
 #include "cli/print.h"
 #include "cli/text.h"
 #include "cli/trust_output.h"
@@ -72,47 +73,62 @@ std::string RefusedJson(const Input& in) {
   return out + ", \"detail\": null, \"matches\": []}\n";
 }
 
+// One image's part of the run, made by a worker and printed in turn.
+struct FindJob {
+  std::string out;
+  std::vector<std::string> problems;  // for standard error, after `out`
+  bool matched = false;
+};
+
+void FindInImage(const Arguments& a, const std::string& pattern, const Input& in, FindJob& job) {
+  const std::string shown = PrintableFromUtf8(in.path);
+  if (!in.refusal.empty()) {
+    if (a.json) job.out = RefusedJson(in);
+    job.problems.push_back(shown + ": not opened: " + in.refusal);
+    return;
+  }
+  State s;
+  const ArchiveOperand archived = ResolveArchiveOperand(in.path, s);
+  if (!archived.problem.empty() || !archived.several.empty()) {
+    const Input refused{in.path, archived.problem.empty() ? "the archive names none of its images" : archived.problem};
+    if (a.json) job.out = RefusedJson(refused);
+    job.problems.push_back(shown + ": not opened: " + refused.refusal);
+    return;
+  }
+  ConsoleWindow w(archived.archive ? archived.open : in.path, ".", false, false);
+  OpenResult r = OpenCommand(s, w);
+  ReportNoDirectory(r, false);
+  const std::vector<Match> found = Matches(s, pattern);
+  job.matched = !found.empty();
+  if (a.json) {
+    job.out = JsonLine(s, in.path, r, w, found);
+  } else if (!a.quiet) {
+    for (const Match& m : found)
+      job.out += shown + ": " + PrintableFromLatin1(m.name) + " " + (m.size ? std::to_string(*m.size) : "?") + "\n";
+  }
+  job.problems = OpenProblems(s, in.path, r, w);
+}
+
 }  // namespace
 
+// The images are read on the worker pool and printed in their order.
 int Find(const Arguments& a) {
   const std::string& pattern = a.operands[0];
   if (const std::string problem = PatternProblem(pattern); !problem.empty()) return Usage(problem);
   const std::vector<Input> inputs =
       ImageInputs(std::vector<std::string>(a.operands.begin() + 1, a.operands.end()), a.recursive);
+  std::vector<FindJob> jobs(inputs.size());
   bool any = false;
-  for (const Input& in : inputs) {
-    const std::string shown = PrintableFromUtf8(in.path);
-    if (!in.refusal.empty()) {
-      if (a.json) Out(RefusedJson(in));
-      std::fflush(stdout);
-      Err(shown + ": not opened: " + in.refusal);
-      continue;
-    }
-    State s;
-    const ArchiveOperand archived = ResolveArchiveOperand(in.path, s);
-    if (!archived.problem.empty() || !archived.several.empty()) {
-      const Input refused{in.path, archived.problem.empty() ? "the archive names none of its images" : archived.problem};
-      if (a.json) Out(RefusedJson(refused));
-      std::fflush(stdout);
-      Err(shown + ": not opened: " + refused.refusal);
-      continue;
-    }
-    ConsoleWindow w(archived.archive ? archived.open : in.path, ".", false, false);
-    OpenResult r = OpenCommand(s, w);
-    ReportNoDirectory(r, false);
-    const std::vector<Match> found = Matches(s, pattern);
-    any = any || !found.empty();
-    if (a.json) {
-      Out(JsonLine(s, in.path, r, w, found));
-    } else if (!a.quiet) {
-      std::string lines;
-      for (const Match& m : found)
-        lines += shown + ": " + PrintableFromLatin1(m.name) + " " + (m.size ? std::to_string(*m.size) : "?") + "\n";
-      Out(lines);
-    }
-    std::fflush(stdout);
-    ReportOpen(s, in.path, r, w);
-  }
+  RunInOrder(
+      inputs.size(), Workers(inputs.size()), [&](std::size_t n) { FindInImage(a, pattern, inputs[n], jobs[n]); },
+      [](std::size_t) {},
+      [&](std::size_t n) {
+        FindJob job = std::move(jobs[n]);
+        any = any || job.matched;
+        Out(job.out);
+        std::fflush(stdout);
+        for (const std::string& problem : job.problems) Err(problem);
+      });
   return any ? 0 : 1;
 }
 
