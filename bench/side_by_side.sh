@@ -7,6 +7,8 @@
 # system, means), which a machine busy with other work disturbs less.
 #
 #   bench/side_by_side.sh WORK_FOLDER RUNS ROUNDS LABEL COMMAND...
+#
+# PREPARE, when set, is run before every timed run (not timed).
 set -euo pipefail
 work=$1 runs=$2 rounds=$3 label=$4
 shift 4
@@ -20,7 +22,9 @@ for ((r = 0; r < rounds; r++)); do
     for ((k = ${#commands[@]} - 1; k >= 0; k--)); do ordered+=("${commands[k]}"); done
   fi
   # Its warnings of outliers are the busy machine's, and the medians stand.
-  hyperfine -N --style none --warmup 2 --runs "$per" --export-json "$work/round-$r.json" "${ordered[@]}" \
+  prepare=()
+  [ -n "${PREPARE:-}" ] && prepare=(--prepare "$PREPARE")
+  hyperfine -N --style none --warmup 2 --runs "$per" "${prepare[@]}" --export-json "$work/round-$r.json" "${ordered[@]}" \
     >/dev/null 2>"$work/hyperfine.err" || { cat "$work/hyperfine.err" >&2; exit 1; }
 done
 python3 - "$label" "$work" "$rounds" "${commands[@]}" <<'EOF'

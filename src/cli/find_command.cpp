@@ -111,7 +111,10 @@ void FindInImage(const Arguments& a, const std::string& pattern, const Input& in
 
 }  // namespace
 
-// The images are read on the worker pool and printed in their order.
+// The images are read on the worker pool and printed in their order, by
+// one worker: finding reads only an image's directory, a fraction of a
+// millisecond, and more workers (each with buffers of its own to fault in)
+// made a run over 148 images slower, not faster.
 int Find(const Arguments& a) {
   const std::string& pattern = a.operands[0];
   if (const std::string problem = PatternProblem(pattern); !problem.empty()) return Usage(problem);
@@ -120,7 +123,7 @@ int Find(const Arguments& a) {
   std::vector<FindJob> jobs(inputs.size());
   bool any = false;
   RunInOrder(
-      inputs.size(), Workers(inputs.size()), [&](std::size_t n) { FindInImage(a, pattern, inputs[n], jobs[n]); },
+      inputs.size(), 1, [&](std::size_t n) { FindInImage(a, pattern, inputs[n], jobs[n]); },
       [](std::size_t) {},
       [&](std::size_t n) {
         FindJob job = std::move(jobs[n]);
