@@ -84,6 +84,39 @@ std::vector<IdField> ReadIds(const State& s, wide record) {
   return ids;
 }
 
+// The first ID of the record at `record` whose sector number is `sector`,
+// as the list ReadIds makes would give it (and failing where making that
+// list fails), without making the list: a listing looks every sector up.
+bool FindId(const State& s, wide record, int sector, IdField& found) {
+  const wide size = s.diskbuf.size();
+  if (record >= 0 && record <= size - 2 * kPointerEntries) {
+    const std::uint8_t* table = s.diskbuf.range(record, 2 * kPointerEntries);
+    const std::uint8_t* bytes = s.diskbuf.range(0, size);
+    bool have = false, inside = true;
+    for (int j = 0; j < kPointerEntries && inside; ++j) {
+      const int low = table[2 * j], high = table[2 * j + 1];
+      const int offset = (high & 0x7F) * 256 + low;
+      if (offset == 0) break;
+      const wide mark = record + offset;
+      // ReadIds reads up to 6 bytes past each mark.
+      inside = mark + 6 < size;
+      if (have || !inside) continue;
+      const bool doubled = bytes[mark + 1] == kIdMark;
+      const int step = doubled ? 2 : 1;
+      if (bytes[mark + 3 * step] != sector) continue;
+      found = IdField{mark, (high & 0x80) != 0, doubled, bytes[mark + step], bytes[mark + 2 * step], sector};
+      have = true;
+    }
+    if (inside) return have;
+  }
+  for (const IdField& id : ReadIds(s, record))
+    if (id.sector == sector) {
+      found = id;
+      return true;
+    }
+  return false;
+}
+
 DataField FindDataField(const State& s, const IdField& id) {
   const int step = id.doubled ? 2 : 1;
   const int farthest = id.doubleDensity ? kFarthestDoubleDensityMark : kFarthestSingleDensityMark;
@@ -267,9 +300,8 @@ void FindDmkOtherTools(State& s) {
   s.fpa = record;
   s.datamarkDmk = 0;
   // A record wholly past the end (a missing last record) holds no sector.
-  const std::vector<IdField> ids = record >= 0 && record < s.fileend ? ReadIds(s, record) : std::vector<IdField>{};
-  for (const IdField& id : ids) {
-    if (id.sector != s.SecToFind) continue;
+  IdField id;
+  if (record >= 0 && record < s.fileend && FindId(s, record, s.SecToFind, id)) {
     const DataField field = FindDataField(s, id);
     if (id.doubled && field.found && !std::binary_search(o.undoubled.begin(), o.undoubled.end(), field.data))
       Fail(FailureKind::DoubledSector, "doubled single-density sector at offset " + std::to_string(id.mark) +

@@ -19,6 +19,12 @@
 #include <array>
 #include <cstdint>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define VORLIP_CRC_FOLDING 1
+#endif
+
 #include "image/formats.h"
 #include "image/image.h"
 #include "image/hfe.h"
@@ -143,6 +149,65 @@ Soundness DmkSoundness(const State& s) {
   return Soundness::Sound;
 }
 
+#ifdef VORLIP_CRC_FOLDING
+// With carry-less multiplication: the bytes as one polynomial, folded 64
+// bytes a step into four 128-bit parts that stay congruent to it modulo the
+// CRC polynomial (A·x^k + B ≡ A·(x^k mod P) + B), the parts then folded
+// into one, whose 16 bytes the tables finish.  The register at the start is
+// added to the first two bytes, as the CRC of the register followed by the
+// bytes is the CRC from zero of the bytes with it added.
+bool HasCarrylessMultiply() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (c & bit_SSSE3);
+}
+
+// x^k modulo the polynomial x^16 + x^12 + x^5 + 1.
+constexpr std::uint64_t PowerMod(int k) {
+  std::uint32_t r = 1;
+  for (int i = 0; i < k; ++i) {
+    r <<= 1;
+    if (r & 0x10000) r ^= 0x11021;
+  }
+  return r;
+}
+
+// Sixteen bytes from `at`, the first the most significant.
+__attribute__((target("pclmul,ssse3"))) inline __m128i Load(const std::uint8_t* bytes, __m128i reverse, long long at) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), reverse);
+}
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i constants, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x11), _mm_clmulepi64_si128(x, constants, 0x00)),
+                       next);
+}
+
+// `count` at least 64; returns the register and leaves the last count % 16
+// bytes to the caller (`done` is set to the bytes taken).
+__attribute__((target("pclmul,ssse3"))) std::uint16_t FoldedCrc(std::uint16_t crc, const std::uint8_t* bytes,
+                                                                 long long count, long long& done) {
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i by512 = _mm_set_epi64x(static_cast<long long>(PowerMod(512 + 64)), static_cast<long long>(PowerMod(512)));
+  const __m128i by128 = _mm_set_epi64x(static_cast<long long>(PowerMod(128 + 64)), static_cast<long long>(PowerMod(128)));
+  __m128i x0 = _mm_xor_si128(Load(bytes, reverse, 0), _mm_set_epi64x(static_cast<long long>(static_cast<std::uint64_t>(crc) << 48), 0));
+  __m128i x1 = Load(bytes, reverse, 16), x2 = Load(bytes, reverse, 32), x3 = Load(bytes, reverse, 48);
+  long long i = 64;
+  for (; i + 64 <= count; i += 64) {
+    x0 = Fold(x0, by512, Load(bytes, reverse, i));
+    x1 = Fold(x1, by512, Load(bytes, reverse, i + 16));
+    x2 = Fold(x2, by512, Load(bytes, reverse, i + 32));
+    x3 = Fold(x3, by512, Load(bytes, reverse, i + 48));
+  }
+  x1 = Fold(x0, by128, x1);
+  x2 = Fold(x1, by128, x2);
+  x3 = Fold(x2, by128, x3);
+  for (; i + 16 <= count; i += 16) x3 = Fold(x3, by128, Load(bytes, reverse, i));
+  done = i;
+  alignas(16) std::uint8_t part[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(part), _mm_shuffle_epi8(x3, reverse));
+  return Sixteen(0, part);
+}
+#endif
+
 }  // namespace
 
 std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* bytes, long long count, int step) {
@@ -151,6 +216,14 @@ std::uint16_t Crc16(std::uint16_t crc, const std::uint8_t* bytes, long long coun
     return crc;
   }
   long long i = 0;
+#ifdef VORLIP_CRC_FOLDING
+  static const bool folding = HasCarrylessMultiply();
+  if (folding && count >= 64) {
+    crc = FoldedCrc(crc, bytes, count, i);
+    for (; i < count; ++i) crc = Step(crc, bytes[i]);
+    return crc;
+  }
+#endif
   for (; i + 4 * kRun <= count; i += 4 * kRun) {
     const std::uint8_t* b = bytes + i;
     std::uint16_t a = crc, c1 = 0, c2 = 0, c3 = 0;

@@ -41,6 +41,24 @@ TEST(Crc16Test, GivesTheKnownValues) {
         << n;
 }
 
+// Every length from none to several blocks, and every split of a run into
+// two (the second part from the register the first left), against the
+// builders' bit-by-bit CRC.
+TEST(Crc16Test, AgreesWithTheBitByBitCrcAtEveryLength) {
+  Bytes bytes = Patterns(3, 6);
+  std::uint32_t x = 99;
+  for (std::size_t i = 0; i < 700; ++i) bytes[i] = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  for (long long n = 0; n <= 700; ++n) {
+    const std::uint16_t whole = Crc16(0xFFFF, bytes.data(), n);
+    ASSERT_EQ(whole, FieldCrc(false, Bytes(bytes.begin(), bytes.begin() + n))) << n;
+    for (long long k : {1LL, 15LL, 64LL, 100LL}) {
+      if (k < n) {
+        ASSERT_EQ(Crc16(Crc16(0xFFFF, bytes.data(), k), bytes.data() + k, n - k), whole) << n << " " << k;
+      }
+    }
+  }
+}
+
 using TrustTest = CommandTest;
 
 // The class of every listed record by its directory place.
