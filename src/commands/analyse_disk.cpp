@@ -63,6 +63,7 @@ struct Findings {
   bool noHeaderAlone = false;  // it refused the file with the no-header message and nothing else
   bool refused = false;        // a reading refused the file for good (an image for reaching real disks)
   RecognisedDisk shape;        // the first container a reading recognised and scanned
+  ImageBytes loadedBytes;      // the IMD reading: the bytes as loaded, for the rows after it
 };
 
 // The disk as a reading that ran left it, when it recognised a container.
@@ -86,9 +87,9 @@ struct Row {
 // reading runs first, and decides for every file that has the header.
 bool ImdGuard(const State& loaded, const Findings&) { return LooksLikeImd(loaded); }
 
-void ReadImd(State& s, HeldWindow& w, Findings&, Reading& reading) {
+void ReadImd(State& s, HeldWindow& w, Findings& found, Reading& reading) {
   reading.decides = true;
-  ScanImd(s);
+  ScanImd(s, found.loadedBytes);
   reading.end = LocateDirectory(s, w, false);
 }
 
@@ -244,9 +245,11 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
   HeldWindow standingShown;
   bool decided = false;  // a reading decided for the file without listing one
   // The IMD reading decodes the file in place: the rows after it read the
-  // bytes as loaded.
+  // bytes as loaded, which it hands over (found.loadedBytes) instead of
+  // letting them go; what else loading set is kept here, without the bytes.
   std::optional<State> loaded;
-  if (ImdGuard(s, found)) loaded.emplace(FreshState(s));
+  if (ImdGuard(s, found)) loaded.emplace(FreshState(s, false));
+  bool bytesKept = false;
   for (const Row* at = first; at != last; ++at) {
     const Row& row = *at;
     if (decided && !row.afterDecision) continue;
@@ -274,6 +277,14 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
       return reading.Finish();
+    }
+    // A scan that ended before decoding left the bytes as loaded.
+    if (loaded && !bytesKept) {
+      if (found.loadedBytes.empty())
+        loaded->diskbuf.bytes() = s.diskbuf.bytes();
+      else
+        loaded->diskbuf.bytes() = std::move(found.loadedBytes);
+      bytesKept = true;
     }
     if (reading.decides) {
       // It stands unless a later row lists a file.

@@ -158,6 +158,11 @@ bool LooksLikeImd(const State& s) {
 }
 
 void ScanImd(State& s) {
+  ImageBytes loaded;
+  ScanImd(s, loaded);
+}
+
+void ScanImd(State& s, ImageBytes& loaded) {
   const wide first = FirstRecord(s);
   if (first < 0) Fail("the file has no IMD header");
 
@@ -206,6 +211,7 @@ void ScanImd(State& s) {
     }
   }
   s.diskbuf.bytes().swap(decoded);
+  loaded = std::move(decoded);
   s.fileend = Checked32(decodedSize);
   s.filebuf.Replace(static_cast<std::size_t>(decodedSize) + 1);
 

@@ -65,6 +65,9 @@ bool LooksLikeImd(const State& s);
 // a cylinder beyond the track tables or a track and side recorded twice is
 // a run-time failure.
 void ScanImd(State& s);
+// The same, the bytes as they were loaded moved to `loaded` (when the scan
+// got as far as decoding) instead of let go, for readings after this one.
+void ScanImd(State& s, ImageBytes& loaded);
 
 // FindSector's search on an IMD image: the track record of TrkToFind and
 // SideToFind, the sector numbered SecToFind in its numbering map.  errflg 1
