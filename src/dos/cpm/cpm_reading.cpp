@@ -34,36 +34,39 @@ bool LooksLikeDmk(const State& s) {
   return length == kDmkDoubleDensityTrack || length == kDmkSingleDensityTrack || PassesDmkStructureTest(s);
 }
 
-// The maps the image may be read as, in the order they are tried.
-std::vector<std::shared_ptr<const SectorMap>> Maps(const State& s) {
-  std::vector<std::shared_ptr<const SectorMap>> maps;
-  auto add = [&maps](std::optional<SectorMap> map) {
-    if (map && !map->Tracks().empty()) maps.push_back(std::make_shared<const SectorMap>(std::move(*map)));
+// The first reading of the image as CP/M, trying its maps in order (IMD by
+// its header; else DMK, JV3, then the dumps of the known shapes its size
+// fits); each map is made only when the ones before it were not taken.
+std::shared_ptr<const CpmDisk> FirstCpmDisk(const State& s) {
+  std::shared_ptr<const CpmDisk> disk;
+  auto tried = [&disk](std::optional<SectorMap> map) {
+    if (map && !map->Tracks().empty()) disk = RecogniseCpm(std::make_shared<const SectorMap>(std::move(*map)));
+    return disk != nullptr;
   };
   if (LooksLikeImd(s)) {
-    add(ImdSectorMap(s));
-    return maps;
+    tried(ImdSectorMap(s));
+    return disk;
   }
-  if (LooksLikeDmk(s)) add(DmkSectorMap(s));
-  if (LooksLikeJv3(s)) add(Jv3SectorMap(s));
-  std::vector<DumpShape> tried;
+  if (LooksLikeDmk(s) && tried(DmkSectorMap(s))) return disk;
+  if (LooksLikeJv3(s) && tried(Jv3SectorMap(s))) return disk;
+  std::vector<DumpShape> shapes;
   for (const CpmParameters& p : CpmShapes()) {
     const DumpShape shape{0, p.sides, p.sectorsPerTrack, p.sectorSize, p.firstId, p.firstIdSide1};
     const wide cylinder = shape.TrackBytes() * shape.sides;
     if (s.fileend % cylinder != 0) continue;
     const wide cylinders = s.fileend / cylinder;
     if (cylinders < kFewestDumpCylinders || cylinders > kMostDumpCylinders) continue;
-    if (std::any_of(tried.begin(), tried.end(), [&](const DumpShape& t) {
+    if (std::any_of(shapes.begin(), shapes.end(), [&](const DumpShape& t) {
           return t.sides == shape.sides && t.sectors == shape.sectors && t.size == shape.size &&
                  t.firstId == shape.firstId && t.firstIdSide1 == shape.firstIdSide1;
         }))
       continue;
-    tried.push_back(shape);
+    shapes.push_back(shape);
     DumpShape whole = shape;
     whole.cylinders = static_cast<int>(cylinders);
-    add(DumpSectorMap(s, whole));
+    if (tried(DumpSectorMap(s, whole))) return disk;
   }
-  return maps;
+  return disk;
 }
 
 void PrintSummary(State& s, Window& w) {
@@ -83,9 +86,7 @@ const CpmRecord& RecordAt(const State& s, wide record) {
 }  // namespace
 
 bool ReadCpm(State& s, Window& w) {
-  std::shared_ptr<const CpmDisk> disk;
-  for (const auto& map : Maps(s))
-    if ((disk = RecogniseCpm(map))) break;
+  const std::shared_ptr<const CpmDisk> disk = FirstCpmDisk(s);
   if (!disk) return false;
 
   const CpmParameters& p = disk->Parameters();
