@@ -15,11 +15,11 @@ using namespace vorlip::testing;
 
 namespace {
 
-void Write(const std::string& folder, const std::string& stem, const CpmDiskSpec& spec) {
-  WriteFile(folder + "/" + stem + ".dsk", CpmToDump(BuildCpmSectors(spec, true)));
-  WriteFile(folder + "/" + stem + ".jv3", CpmToJv3(BuildCpmSectors(spec)));
-  WriteFile(folder + "/" + stem + ".dmk", CpmToDmk(BuildCpmSectors(spec)));
-  WriteFile(folder + "/" + stem + ".imd", CpmToImd(BuildCpmSectors(spec)));
+void Write(const std::string& folder, const std::string& stem, const CpmDiskRecipe& recipe) {
+  WriteFile(folder + "/" + stem + ".dsk", CpmToDump(BuildCpmSectors(recipe, true)));
+  WriteFile(folder + "/" + stem + ".jv3", CpmToJv3(BuildCpmSectors(recipe)));
+  WriteFile(folder + "/" + stem + ".dmk", CpmToDmk(BuildCpmSectors(recipe)));
+  WriteFile(folder + "/" + stem + ".imd", CpmToImd(BuildCpmSectors(recipe)));
 }
 
 }  // namespace
@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::ofstream defs(folder + "/diskdefs");
   for (const SampleCpmDisk& d : SampleCpmDisks()) {
-    Write(folder, d.name, d.spec);
-    defs << CpmDiskdef(d.spec, d.name);
+    Write(folder, d.name, d.recipe);
+    defs << CpmDiskdef(d.recipe, d.name);
   }
-  const CpmDiskSpec largest = LargestCpmDisk();
+  const CpmDiskRecipe largest = LargestCpmDisk();
   Write(folder, "largest-cpm", largest);
   defs << CpmDiskdef(largest, "largest-cpm");
   return 0;

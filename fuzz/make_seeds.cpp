@@ -55,13 +55,13 @@ int main(int argc, char** argv) {
   }
   // The smallest CP/M sample (one side of 40 tracks, skew 2) in each container.
   for (const auto& sample : vorlip::testing::SampleCpmDisks()) {
-    if (sample.spec.p.sides != 1 || sample.spec.p.cylinders != 40) continue;
+    if (sample.recipe.p.sides != 1 || sample.recipe.p.cylinders != 40) continue;
     using namespace vorlip::testing;
     const std::string stem = (folder / ("cpm-" + sample.name)).string();
-    WriteFile(stem + ".dsk", CpmToDump(BuildCpmSectors(sample.spec, true)));
-    WriteFile(stem + ".jv3", CpmToJv3(BuildCpmSectors(sample.spec)));
-    WriteFile(stem + ".dmk", CpmToDmk(BuildCpmSectors(sample.spec)));
-    WriteFile(stem + ".imd", CpmToImd(BuildCpmSectors(sample.spec)));
+    WriteFile(stem + ".dsk", CpmToDump(BuildCpmSectors(sample.recipe, true)));
+    WriteFile(stem + ".jv3", CpmToJv3(BuildCpmSectors(sample.recipe)));
+    WriteFile(stem + ".dmk", CpmToDmk(BuildCpmSectors(sample.recipe)));
+    WriteFile(stem + ".imd", CpmToImd(BuildCpmSectors(sample.recipe)));
     n += 4;
   }
   std::printf("%d seed images in %s\n", n, folder.string().c_str());

@@ -52,7 +52,7 @@ class Layout {
   std::map<std::pair<int, int>, Bytes> sectors_;  // (one-sided track, physical position)
 };
 
-void PutName(std::uint8_t* e, const CpmFileSpec& f) {
+void PutName(std::uint8_t* e, const CpmFileRecipe& f) {
   for (int i = 0; i < 8; ++i) e[1 + i] = static_cast<std::uint8_t>(i < static_cast<int>(f.name.size()) ? f.name[static_cast<std::size_t>(i)] : ' ');
   for (int i = 0; i < 3; ++i) e[9 + i] = static_cast<std::uint8_t>(i < static_cast<int>(f.type.size()) ? f.type[static_cast<std::size_t>(i)] : ' ');
   if (f.readOnly) e[9] |= 0x80;
@@ -74,27 +74,27 @@ void PutParameterBlock(std::uint8_t* b, const CpmParameters& p, bool cylinderWid
 
 }  // namespace
 
-Bytes CpmRecords(const CpmFileSpec& f) {
+Bytes CpmRecords(const CpmFileRecipe& f) {
   Bytes out = f.data;
   out.resize(static_cast<std::size_t>(Ceil(static_cast<long long>(f.data.size()), kRecord)) * kRecord, 0x1A);
   return out;
 }
 
-std::vector<CpmSector> BuildCpmSectors(const CpmDiskSpec& spec, bool forDump) {
-  const CpmParameters& p = spec.p;
+std::vector<CpmSector> BuildCpmSectors(const CpmDiskRecipe& recipe, bool forDump) {
+  const CpmParameters& p = recipe.p;
   Layout layout(p);
   std::vector<std::uint8_t> dir(static_cast<std::size_t>(p.dirEntries) * 32, 0xE5);
   int nextSlot = 0;
   auto slot = [&]() -> std::uint8_t* {
-    while (spec.dateStamps && nextSlot % 4 == 3) ++nextSlot;
+    while (recipe.dateStamps && nextSlot % 4 == 3) ++nextSlot;
     if (nextSlot >= p.dirEntries) throw std::runtime_error("the directory is full");
     return dir.data() + 32 * nextSlot++;
   };
-  if (spec.label) {
+  if (recipe.label) {
     std::uint8_t* e = slot();
     std::fill(e, e + 32, 0);
     e[0] = 0x20;
-    CpmFileSpec name;
+    CpmFileRecipe name;
     name.name = "BUILT";
     name.type = "LBL";
     PutName(e, name);
@@ -102,7 +102,7 @@ std::vector<CpmSector> BuildCpmSectors(const CpmDiskSpec& spec, bool forDump) {
   int nextBlock = p.DirectoryBlocks();
   const int perEntry = (p.ExtentMask() + 1) * 128;
   const int perBlock = p.RecordsPerBlock();
-  for (const CpmFileSpec& f : spec.files) {
+  for (const CpmFileRecipe& f : recipe.files) {
     const Bytes data = CpmRecords(f);
     const int records = static_cast<int>(data.size() / kRecord);
     const int entries = std::max(1, Ceil(records, perEntry));
@@ -135,30 +135,30 @@ std::vector<CpmSector> BuildCpmSectors(const CpmDiskSpec& spec, bool forDump) {
       }
     }
   }
-  for (const CpmFileSpec& f : spec.erased) {
+  for (const CpmFileRecipe& f : recipe.erased) {
     std::uint8_t* e = slot();
     std::fill(e, e + 32, 0);
     e[0] = 0xE5;
     PutName(e, f);
     e[15] = 1;
   }
-  if (spec.dateStamps)
+  if (recipe.dateStamps)
     for (int n = 3; n < p.dirEntries; n += 4) {
       std::uint8_t* e = dir.data() + 32 * n;
       std::fill(e, e + 32, 0);
       e[0] = 0x21;
     }
   for (int r = 0; r < p.dirEntries * 32 / kRecord; ++r) std::copy_n(dir.begin() + r * kRecord, kRecord, layout.Record(r));
-  if (spec.parameterBlock) {
+  if (recipe.parameterBlock) {
     const int track = p.reservedTracks > 1 ? 1 : 0;
-    PutParameterBlock(layout.Sector(track, 0).data(), spec.blockSays ? *spec.blockSays : p, spec.cylinderWideBlock);
+    PutParameterBlock(layout.Sector(track, 0).data(), recipe.blockSays ? *recipe.blockSays : p, recipe.cylinderWideBlock);
   }
 
   std::vector<CpmSector> out;
-  const int cylinders = spec.cylindersWritten >= 0 ? spec.cylindersWritten : p.cylinders;
+  const int cylinders = recipe.cylindersWritten >= 0 ? recipe.cylindersWritten : p.cylinders;
   for (int c = 0; c < cylinders; ++c)
     for (int h = 0; h < p.sides; ++h) {
-      if (spec.singleDensityTrack0 && !forDump && c == 0 && h == 0) {
+      if (recipe.singleDensityTrack0 && !forDump && c == 0 && h == 0) {
         for (int k = 0; k < 16; ++k) out.push_back({0, 0, 1 + k, false, Bytes(128, 0xE5), false});
         continue;
       }
@@ -254,17 +254,17 @@ Bytes CpmToDmk(const std::vector<CpmSector>& sectors, int trackLength) {
 }
 
 Bytes CpmToImd(const std::vector<CpmSector>& sectors) {
-  ImdSpec plan;
+  ImdPlan plan;
   plan.comment = "CP/M disk built in code";
   for (const CpmSector& s : sectors) {
     if (plan.tracks.empty() || plan.tracks.back().cylinder != s.cylinder || plan.tracks.back().head != s.head) {
-      ImdTrackSpec t;
+      ImdTrackPlan t;
       t.mode = s.doubleDensity ? 5 : 2;
       t.cylinder = s.cylinder;
       t.head = s.head;
       plan.tracks.push_back(t);
     }
-    ImdSectorSpec sector;
+    ImdSectorPlan sector;
     sector.number = s.id;
     sector.data = s.data;
     sector.type = s.badCrc ? 5 : 1;
@@ -273,8 +273,8 @@ Bytes CpmToImd(const std::vector<CpmSector>& sectors) {
   return ToImd(plan);
 }
 
-std::string CpmDiskdef(const CpmDiskSpec& spec, const std::string& name) {
-  const CpmParameters& p = spec.p;
+std::string CpmDiskdef(const CpmDiskRecipe& recipe, const std::string& name) {
+  const CpmParameters& p = recipe.p;
   return "diskdef " + name + "\n  seclen " + std::to_string(p.sectorSize) + "\n  tracks " +
          std::to_string(p.cylinders * p.sides) + "\n  sectrk " + std::to_string(p.sectorsPerTrack) +
          "\n  blocksize " + std::to_string(p.blockSize) + "\n  maxdir " + std::to_string(p.dirEntries) +
@@ -301,8 +301,8 @@ Bytes Binary(int seed, int bytes) {
   return out;
 }
 
-CpmFileSpec File(int user, const std::string& name, const std::string& type, Bytes data) {
-  CpmFileSpec f;
+CpmFileRecipe File(int user, const std::string& name, const std::string& type, Bytes data) {
+  CpmFileRecipe f;
   f.user = user;
   f.name = name;
   f.type = type;
@@ -318,71 +318,71 @@ std::vector<SampleCpmDisk> SampleCpmDisks() {
     // Two-byte block numbers; files of several extents and users, the same
     // name in two users, an erased entry with a name, a zero-length file.
     SampleCpmDisk d{"TwoByteBlocks512x10x2", {}};
-    d.spec.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
-    d.spec.files = {File(0, "README", "TXT", Text("A TEXT OF THE DISK.\r\n", 3000)),
+    d.recipe.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
+    d.recipe.files = {File(0, "README", "TXT", Text("A TEXT OF THE DISK.\r\n", 3000)),
                     File(0, "BIG", "DAT", Binary(1, 40000)),
                     File(1, "README", "TXT", Text("USER ONE HAS ITS OWN.\r\n", 700)),
                     File(0, "EMPTY", "", {}),
                     File(3, "TOOL", "COM", Binary(2, 5000))};
-    d.spec.files[1].readOnly = true;
-    d.spec.files[4].system = true;
-    d.spec.erased = {File(0, "GONE", "BAK", {})};
+    d.recipe.files[1].readOnly = true;
+    d.recipe.files[4].system = true;
+    d.recipe.erased = {File(0, "GONE", "BAK", {})};
     disks.push_back(d);
   }
   {
     // One-byte block numbers, 4 KiB blocks, a cylinder-wide parameter block.
     SampleCpmDisk d{"OneByteBlocks1024x5x2", {}};
-    d.spec.p = CpmShape(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80);
-    d.spec.files = {File(0, "LETTER", "DOC", Text("DEAR READER,\r\n", 9000)),
+    d.recipe.p = CpmShape(1024, 5, 2, 0, 0, 4096, 256, 6, false, 1, 80);
+    d.recipe.files = {File(0, "LETTER", "DOC", Text("DEAR READER,\r\n", 9000)),
                     File(0, "HUGE", "BIN", Binary(3, 150000)),
                     File(2, "NOTES", "TXT", Text("NOTE\r\n", 300))};
-    d.spec.files[0].archived = true;
-    d.spec.parameterBlock = true;
-    d.spec.cylinderWideBlock = true;
+    d.recipe.files[0].archived = true;
+    d.recipe.parameterBlock = true;
+    d.recipe.cylinderWideBlock = true;
     disks.push_back(d);
   }
   {
     // Side 1 numbered on from side 0, a single-density track 0, date stamps
     // and a label.
     SampleCpmDisk d{"SideOneNumberedOn256x18x2", {}};
-    d.spec.p = CpmShape(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80);
-    d.spec.files = {File(0, "STAMPED", "TXT", Text("STAMPED TEXT\r\n", 6000)),
+    d.recipe.p = CpmShape(256, 18, 2, 0, 18, 4096, 128, 6, false, 1, 80);
+    d.recipe.files = {File(0, "STAMPED", "TXT", Text("STAMPED TEXT\r\n", 6000)),
                     File(0, "PROG", "COM", Binary(4, 20000)), File(5, "OTHER", "ASM", Text(" ORG 100H\r\n", 2000))};
-    d.spec.singleDensityTrack0 = true;
-    d.spec.dateStamps = true;
-    d.spec.label = true;
+    d.recipe.singleDensityTrack0 = true;
+    d.recipe.dateStamps = true;
+    d.recipe.label = true;
     disks.push_back(d);
   }
   {
     // Skew 2 on one side of 18 sectors numbered from 1.
     SampleCpmDisk d{"Skew2On256x18x1", {}};
-    d.spec.p = CpmShape(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40);
-    d.spec.files = {File(0, "INTRO", "TXT", Text("READ ME FIRST.\r\n", 2000)), File(0, "CODE", "COM", Binary(6, 2048)),
+    d.recipe.p = CpmShape(256, 18, 1, 1, 1, 2048, 128, 2, false, 2, 40);
+    d.recipe.files = {File(0, "INTRO", "TXT", Text("READ ME FIRST.\r\n", 2000)), File(0, "CODE", "COM", Binary(6, 2048)),
                     File(0, "SKEWED", "TXT", Text("THE SKEW SHOWS IN THE DATA ONLY.\r\n", 12000))};
     disks.push_back(d);
   }
   {
     // Skew 2 on one side of 10 sectors of 512 bytes, no system tracks.
     SampleCpmDisk d{"Skew2On512x10x1", {}};
-    d.spec.p = CpmShape(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80);
-    d.spec.files = {File(0, "MANUAL", "TXT", Text("CHAPTER ONE. THE MANUAL.\r\n", 30000)),
+    d.recipe.p = CpmShape(512, 10, 1, 1, 1, 2048, 128, 0, false, 2, 80);
+    d.recipe.files = {File(0, "MANUAL", "TXT", Text("CHAPTER ONE. THE MANUAL.\r\n", 30000)),
                     File(4, "DATA", "BIN", Binary(5, 9000))};
     disks.push_back(d);
   }
   return disks;
 }
 
-CpmDiskSpec LargestCpmDisk() {
-  CpmDiskSpec spec;
-  spec.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
+CpmDiskRecipe LargestCpmDisk() {
+  CpmDiskRecipe recipe;
+  recipe.p = CpmShape(512, 10, 2, 0, 0, 2048, 192, 4, true, 1, 80);
   // 180 files of one to a few blocks each, over users 0-3.
   for (int i = 0; i < 180; ++i) {
     const int bytes = 1500 + (i * 2713) % 3000;
     const std::string name = "FILE" + std::to_string(i);
-    spec.files.push_back(i % 3 == 0 ? File(i % 4, name, "BIN", Binary(i, bytes))
+    recipe.files.push_back(i % 3 == 0 ? File(i % 4, name, "BIN", Binary(i, bytes))
                                     : File(i % 4, name, "TXT", Text("LINE " + std::to_string(i) + " OF TEXT.\r\n", bytes)));
   }
-  return spec;
+  return recipe;
 }
 
 }  // namespace vorlip::testing

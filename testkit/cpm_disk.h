@@ -14,7 +14,7 @@
 
 namespace vorlip::testing {
 
-struct CpmFileSpec {
+struct CpmFileRecipe {
   int user = 0;
   std::string name = "FILE";  // up to 8 characters
   std::string type = "TXT";   // up to 3
@@ -22,10 +22,10 @@ struct CpmFileSpec {
   bool readOnly = false, system = false, archived = false;
 };
 
-struct CpmDiskSpec {
+struct CpmDiskRecipe {
   CpmParameters p;             // p.cylinders: the cylinders built
-  std::vector<CpmFileSpec> files;
-  std::vector<CpmFileSpec> erased;  // entries freed (0xE5) that keep their names
+  std::vector<CpmFileRecipe> files;
+  std::vector<CpmFileRecipe> erased;  // entries freed (0xE5) that keep their names
   bool label = false;               // a disk label as entry 0
   bool dateStamps = false;          // every fourth entry a date-stamp entry
   // A parameter block in the first sector of system track 1 (track 0 on a
@@ -49,30 +49,30 @@ struct CpmSector {
 
 // The physical sectors of the disk, track by track (cylinder, side 0 then
 // side 1), each track in ID order; `forDump`: track 0 of the data geometry.
-std::vector<CpmSector> BuildCpmSectors(const CpmDiskSpec& spec, bool forDump = false);
+std::vector<CpmSector> BuildCpmSectors(const CpmDiskRecipe& recipe, bool forDump = false);
 
 // Each file's bytes as a reader gets them: whole records (padded with 0x1A).
-Bytes CpmRecords(const CpmFileSpec& f);
+Bytes CpmRecords(const CpmFileRecipe& f);
 
 Bytes CpmToDump(const std::vector<CpmSector>& sectors);
 Bytes CpmToJv3(const std::vector<CpmSector>& sectors);
 Bytes CpmToDmk(const std::vector<CpmSector>& sectors, int trackLength = 6400);
 Bytes CpmToImd(const std::vector<CpmSector>& sectors);
 
-// The cpmtools diskdef of `spec` under the name `name`.
-std::string CpmDiskdef(const CpmDiskSpec& spec, const std::string& name);
+// The cpmtools diskdef of `recipe` under the name `name`.
+std::string CpmDiskdef(const CpmDiskRecipe& recipe, const std::string& name);
 
 // Five disks of the shapes met on real disks, each showing some of the
 // features above (for the tests and the benchmarks); `name` says which.
 struct SampleCpmDisk {
   std::string name;
-  CpmDiskSpec spec;
+  CpmDiskRecipe recipe;
 };
 std::vector<SampleCpmDisk> SampleCpmDisks();
 
 // The largest disk the benchmarks read: 512 x 10 x 2, 80 cylinders, every
 // directory entry but a few used by files of several users, nearly full.
-CpmDiskSpec LargestCpmDisk();
+CpmDiskRecipe LargestCpmDisk();
 inline void PrintTo(const SampleCpmDisk& s, std::ostream* os) { *os << s.name; }
 
 }  // namespace vorlip::testing

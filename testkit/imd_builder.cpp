@@ -15,13 +15,13 @@ int SizeCode(int size) {
 
 }  // namespace
 
-Bytes ToImd(const ImdSpec& plan) {
+Bytes ToImd(const ImdPlan& plan) {
   const std::string header = "IMD 1.18: 24/12/2026 12:00:00\r\n" + plan.comment;
   Bytes out(header.begin(), header.end());
   out.push_back(0x1A);
-  for (const ImdTrackSpec& t : plan.tracks) {
+  for (const ImdTrackPlan& t : plan.tracks) {
     bool cylinderMap = t.cylinderMap, headMap = t.headMap, sizeTable = t.sizeTable;
-    for (const ImdSectorSpec& s : t.sectors) {
+    for (const ImdSectorPlan& s : t.sectors) {
       if (s.idCylinder >= 0 && s.idCylinder != t.cylinder) cylinderMap = true;
       if (s.idHead >= 0 && s.idHead != t.head) headMap = true;
       if (s.data.size() != t.sectors.front().data.size() || SizeCode(static_cast<int>(s.data.size())) < 0)
@@ -33,18 +33,18 @@ Bytes ToImd(const ImdSpec& plan) {
     out.push_back(static_cast<std::uint8_t>(t.head | (cylinderMap ? 0x80 : 0) | (headMap ? 0x40 : 0)));
     out.push_back(static_cast<std::uint8_t>(t.sectors.size()));
     out.push_back(static_cast<std::uint8_t>(sizeTable ? 0xFF : code));
-    for (const ImdSectorSpec& s : t.sectors) out.push_back(static_cast<std::uint8_t>(s.number));
+    for (const ImdSectorPlan& s : t.sectors) out.push_back(static_cast<std::uint8_t>(s.number));
     if (cylinderMap)
-      for (const ImdSectorSpec& s : t.sectors)
+      for (const ImdSectorPlan& s : t.sectors)
         out.push_back(static_cast<std::uint8_t>(s.idCylinder >= 0 ? s.idCylinder : t.cylinder));
     if (headMap)
-      for (const ImdSectorSpec& s : t.sectors) out.push_back(static_cast<std::uint8_t>(s.idHead >= 0 ? s.idHead : t.head));
+      for (const ImdSectorPlan& s : t.sectors) out.push_back(static_cast<std::uint8_t>(s.idHead >= 0 ? s.idHead : t.head));
     if (sizeTable)
-      for (const ImdSectorSpec& s : t.sectors) {
+      for (const ImdSectorPlan& s : t.sectors) {
         out.push_back(static_cast<std::uint8_t>(s.data.size() & 0xFF));
         out.push_back(static_cast<std::uint8_t>(s.data.size() >> 8));
       }
-    for (const ImdSectorSpec& s : t.sectors) {
+    for (const ImdSectorPlan& s : t.sectors) {
       if (s.type < 0 || s.type > 8) throw std::invalid_argument("IMD record type");
       out.push_back(static_cast<std::uint8_t>(s.type));
       if (s.type == 0) continue;
@@ -57,13 +57,13 @@ Bytes ToImd(const ImdSpec& plan) {
   return out;
 }
 
-ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options) {
-  ImdSpec plan;
+ImdPlan ImdFromDisk(const Disk& disk, const ImdOptions& options) {
+  ImdPlan plan;
   int lastTrack = -1, lastSide = -1;
   for (std::size_t L = 0; L < disk.sectors.size(); ++L) {
     const RecordedSector& s = disk.sectors[L];
     if (s.track != lastTrack || s.side != lastSide) {
-      ImdTrackSpec t;
+      ImdTrackPlan t;
       t.mode = s.doubleDensity ? 5 : 2;
       t.cylinder = s.track;
       t.head = s.side;
@@ -71,7 +71,7 @@ ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options) {
       lastTrack = s.track;
       lastSide = s.side;
     }
-    ImdSectorSpec sector;
+    ImdSectorPlan sector;
     sector.number = s.number;
     sector.data = s.data;
     const int position = static_cast<int>(L);
@@ -111,16 +111,16 @@ Bytes Pattern(int seed, int size) {
   return b;
 }
 
-ImdTrackSpec Track(int mode, int cylinder, int head) {
-  ImdTrackSpec t;
+ImdTrackPlan Track(int mode, int cylinder, int head) {
+  ImdTrackPlan t;
   t.mode = mode;
   t.cylinder = cylinder;
   t.head = head;
   return t;
 }
 
-ImdSectorSpec Sector(int number, int type, int size = 256) {
-  ImdSectorSpec s;
+ImdSectorPlan Sector(int number, int type, int size = 256) {
+  ImdSectorPlan s;
   s.number = number;
   s.type = type;
   if (type == 0)
@@ -143,7 +143,7 @@ DosDisk TwoFileDisk(DiskShape shape) {
 
 }  // namespace
 
-Bytes MeantData(const ImdSectorSpec& sector) {
+Bytes MeantData(const ImdSectorPlan& sector) {
   if (sector.type == 0) return Bytes(sector.data.size(), 0);
   if (sector.type % 2 == 0) return Bytes(sector.data.size(), sector.data.empty() ? 0 : sector.data.front());
   return sector.data;
@@ -154,8 +154,8 @@ std::vector<SampleImd> SampleImds() {
 
   // Every data record type on one track, and a second side.
   {
-    ImdSpec plan;
-    ImdTrackSpec t = Track(5, 0, 0);
+    ImdPlan plan;
+    ImdTrackPlan t = Track(5, 0, 0);
     for (int type = 0; type <= 8; ++type) t.sectors.push_back(Sector(1 + type, type));
     plan.tracks.push_back(t);
     t.head = 1;
@@ -165,16 +165,16 @@ std::vector<SampleImd> SampleImds() {
   }
   // The cylinder and head maps: IDs that differ from the track's place.
   {
-    ImdSpec plan;
-    ImdTrackSpec t = Track(5, 0, 0);
+    ImdPlan plan;
+    ImdTrackPlan t = Track(5, 0, 0);
     for (int k = 0; k < 4; ++k) {
-      ImdSectorSpec s = Sector(k, 1);
+      ImdSectorPlan s = Sector(k, 1);
       s.idCylinder = 7;
       s.idHead = k % 2;
       t.sectors.push_back(s);
     }
     plan.tracks.push_back(t);
-    ImdTrackSpec u = Track(5, 1, 0);
+    ImdTrackPlan u = Track(5, 1, 0);
     u.cylinderMap = u.headMap = true;
     for (int k = 0; k < 4; ++k) u.sectors.push_back(Sector(k, 2));
     plan.tracks.push_back(u);
@@ -182,14 +182,14 @@ std::vector<SampleImd> SampleImds() {
   }
   // Sector sizes: a table of sizes on one track, size codes on others.
   {
-    ImdSpec plan;
-    ImdTrackSpec t = Track(5, 0, 0);
+    ImdPlan plan;
+    ImdTrackPlan t = Track(5, 0, 0);
     t.sectors = {Sector(1, 1, 128), Sector(2, 1, 256), Sector(3, 1, 512), Sector(4, 2, 1024), Sector(5, 1, 256)};
     plan.tracks.push_back(t);
-    ImdTrackSpec small = Track(2, 1, 0);
+    ImdTrackPlan small = Track(2, 1, 0);
     for (int k = 1; k <= 4; ++k) small.sectors.push_back(Sector(k, 1, 128));
     plan.tracks.push_back(small);
-    ImdTrackSpec big = Track(5, 2, 0);
+    ImdTrackPlan big = Track(5, 2, 0);
     big.sizeTable = true;
     for (int k = 1; k <= 2; ++k) big.sectors.push_back(Sector(k, 1, 256));
     plan.tracks.push_back(big);

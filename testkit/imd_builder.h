@@ -11,7 +11,7 @@
 
 namespace vorlip::testing {
 
-struct ImdSectorSpec {
+struct ImdSectorPlan {
   int number = 0;
   Bytes data = Bytes(256, 0);  // its length is the sector's size
   // The data record type, 0-8: 2, 4, 6 and 8 are written as the one byte
@@ -21,7 +21,7 @@ struct ImdSectorSpec {
   int idHead = -1;      // the head map's entry; -1: the track's head
 };
 
-struct ImdTrackSpec {
+struct ImdTrackPlan {
   int mode = 5;  // 0-2 FM, 3-5 MFM
   int cylinder = 0;
   int head = 0;
@@ -30,15 +30,15 @@ struct ImdTrackSpec {
   bool cylinderMap = false;
   bool headMap = false;
   bool sizeTable = false;
-  std::vector<ImdSectorSpec> sectors;
+  std::vector<ImdSectorPlan> sectors;
 };
 
-struct ImdSpec {
+struct ImdPlan {
   std::string comment = "built in code";
-  std::vector<ImdTrackSpec> tracks;
+  std::vector<ImdTrackPlan> tracks;
 };
 
-Bytes ToImd(const ImdSpec& plan);
+Bytes ToImd(const ImdPlan& plan);
 
 struct ImdOptions {
   bool compress = true;     // a sector of one byte value as record 2 (4 with the deleted mark)
@@ -49,7 +49,7 @@ struct ImdOptions {
 // One track record per track and side of `disk`, in storage order; FM (mode
 // 2) for a track whose first sector is single density, else MFM (mode 5);
 // the directory mark as deleted data.
-ImdSpec ImdFromDisk(const Disk& disk, const ImdOptions& options = {});
+ImdPlan ImdFromDisk(const Disk& disk, const ImdOptions& options = {});
 
 // A headerless dump of `disk`: its 256-byte sectors in storage order.
 Bytes ToDump(const Disk& disk);
@@ -62,7 +62,7 @@ namespace vorlip::testing {
 // tests give them.
 struct SampleImd {
   std::string name;
-  ImdSpec plan;
+  ImdPlan plan;
 };
 std::vector<SampleImd> SampleImds();
 // How a parameterised test names a sample parameter: by its name.
@@ -70,6 +70,6 @@ inline void PrintTo(const SampleImd& s, std::ostream* os) { *os << s.name; }
 
 // The bytes the builder means a sector of `plan` to hold: the fill byte
 // throughout for records 2, 4, 6, 8, zeros for a sector without data.
-Bytes MeantData(const ImdSectorSpec& sector);
+Bytes MeantData(const ImdSectorPlan& sector);
 
 }  // namespace vorlip::testing

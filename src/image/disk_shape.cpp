@@ -1,5 +1,5 @@
 // The size of a disk's sectors as its container records it, read apart
-// from the Parts' geometry (which takes every sector as 256 bytes):
+// from the standard reading's geometry (which takes every sector as 256 bytes):
 //   - IMD: each decoded sector's size.
 //   - DMK: the size code (byte 4 after the FE mark; byte 8 where the ID's
 //     bytes are written twice) of every ID the pointer tables of the track

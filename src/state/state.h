@@ -82,7 +82,7 @@ struct RecognisedDisk {
 
 // A copy that writes what can be read: each sector of the file that is not
 // on the image (no ID, no data mark, beyond the image's end) is filled with
-// kSalvageFill instead of ending the extraction.  Off for the Parts' copy.
+// kSalvageFill instead of ending the extraction.  Off for the Copy command's own copy.
 inline constexpr std::uint8_t kSalvageFill = 0xE5;  // what the formatter writes
 struct Salvage {
   bool on = false;

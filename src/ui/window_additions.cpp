@@ -247,7 +247,7 @@ void VorlipMain::RunCopy() {
           QDir(QFileInfo(Local(relay.SavePath())).absolutePath()).filePath(Local(SafeFileName(state_.Copyfilename)));
       return ShowMessageWithDetails(m, QStringLiteral("File: %1").arg(Native(target)));
     });
-    // As on the disk, the Part's own command; the readable forms pass their
+    // As on the disk, the Copy command as it always was; the readable forms pass their
     // options and the entry's name without a trailing point.
     CopyResult result;
     if (form == SaveForm::AsOnDisk && !salvage) {

@@ -65,22 +65,22 @@ class CpmCli : public Cli {
 TEST_F(CpmCli, EveryBuiltDiskCopiesTheFilesCpmtoolsReadsFromIt) {
   if (!HaveCpmtools()) GTEST_SKIP() << "cpmtools (cpmls, cpmcp) is not installed: the CP/M disks are not checked against it";
   std::ofstream defs(dir_ / "diskdefs");
-  for (const SampleCpmDisk& d : SampleCpmDisks()) defs << CpmDiskdef(d.spec, d.name);
+  for (const SampleCpmDisk& d : SampleCpmDisks()) defs << CpmDiskdef(d.recipe, d.name);
   defs.close();
   for (const SampleCpmDisk& d : SampleCpmDisks()) {
     SCOPED_TRACE(d.name);
-    const std::string dump = Image(CpmToDump(BuildCpmSectors(d.spec, true)), d.name + ".dsk");
-    const std::string jv3 = Image(CpmToJv3(BuildCpmSectors(d.spec)), d.name + ".jv3");
-    const std::string dmk = Image(CpmToDmk(BuildCpmSectors(d.spec)), d.name + ".dmk");
-    const std::string imd = Image(CpmToImd(BuildCpmSectors(d.spec)), d.name + ".imd");
-    const bool libdskNumbers = d.spec.p.firstId == 1;
+    const std::string dump = Image(CpmToDump(BuildCpmSectors(d.recipe, true)), d.name + ".dsk");
+    const std::string jv3 = Image(CpmToJv3(BuildCpmSectors(d.recipe)), d.name + ".jv3");
+    const std::string dmk = Image(CpmToDmk(BuildCpmSectors(d.recipe)), d.name + ".dmk");
+    const std::string imd = Image(CpmToImd(BuildCpmSectors(d.recipe)), d.name + ".imd");
+    const bool libdskNumbers = d.recipe.p.firstId == 1;
     std::map<std::string, Bytes> truth = ByCpmtools(d, dump, "");
-    const bool unreadable = d.spec.p.sides == 1 && d.spec.p.cylinders == 80 && d.spec.p.sectorSize == 512;
+    const bool unreadable = d.recipe.p.sides == 1 && d.recipe.p.cylinders == 80 && d.recipe.p.sectorSize == 512;
     if (unreadable)
-      for (const CpmFileSpec& f : d.spec.files)
+      for (const CpmFileRecipe& f : d.recipe.files)
         truth[(f.user ? "USER" + std::to_string(f.user) + "/" : "") + f.name + (f.type.empty() ? "" : "." + f.type)] =
             CpmRecords(f);
-    ASSERT_EQ(truth.size(), d.spec.files.size());
+    ASSERT_EQ(truth.size(), d.recipe.files.size());
     if (libdskNumbers && !unreadable) {
       EXPECT_EQ(ByCpmtools(d, jv3, "jv3"), truth);
       EXPECT_EQ(ByCpmtools(d, imd, "imd"), truth);
@@ -94,7 +94,7 @@ TEST_F(CpmCli, EveryBuiltDiskCopiesTheFilesCpmtoolsReadsFromIt) {
 
 TEST_F(CpmCli, ListsUsersAndNamesEntriesByUser) {
   const SampleCpmDisk d = SampleCpmDisks().front();
-  const std::string image = Image(CpmToJv3(BuildCpmSectors(d.spec)), "cpm.jv3");
+  const std::string image = Image(CpmToJv3(BuildCpmSectors(d.recipe)), "cpm.jv3");
   const CliRun dir = Run({"dir", image});
   EXPECT_EQ(dir.status, 0);
   EXPECT_NE(dir.out.find("CP/M"), std::string::npos);

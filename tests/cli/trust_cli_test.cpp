@@ -142,9 +142,9 @@ TEST_F(Cli, SalvageFillsTheSectorsThatAreNotThere) {
 // error name the container and the shape; the message box of the standard
 // reading stays in the JSON.
 TEST_F(Cli, ReasonsSayWhatTheDiskIs) {
-  ImdSpec large;
+  ImdPlan large;
   for (int c = 0; c < 40; ++c) {
-    ImdTrackSpec t;
+    ImdTrackPlan t;
     t.cylinder = c;
     for (int k = 1; k <= 9; ++k) t.sectors.push_back({.number = k, .data = Bytes(512, 0xE5)});
     large.tracks.push_back(t);

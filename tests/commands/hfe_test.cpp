@@ -181,7 +181,7 @@ TEST_F(HfeTest, MixedTrackReadsAsItsDmk) {
 // among them: the CP/M reading reads the decoded tracks as it reads the DMK.
 class CpmDmkAsHfe : public HfeTest, public ::testing::WithParamInterface<SampleCpmDisk> {};
 
-TEST_P(CpmDmkAsHfe, ReadsAsItsDmk) { ExpectSameAsDmk(CpmToDmk(BuildCpmSectors(GetParam().spec)), {}); }
+TEST_P(CpmDmkAsHfe, ReadsAsItsDmk) { ExpectSameAsDmk(CpmToDmk(BuildCpmSectors(GetParam().recipe)), {}); }
 
 INSTANTIATE_TEST_SUITE_P(Disks, CpmDmkAsHfe, ::testing::ValuesIn(SampleCpmDisks()), [](const auto& info) {
   std::string name;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Disks, CpmDmkAsHfe, ::testing::ValuesIn(SampleCpmDisks(
 // A last track of more sectors than a standard record holds: every record
 // is laid out again at its length, those decoded before it as well.
 TEST_F(HfeTest, LongLastTrackReadsAsItsDmk) {
-  std::vector<CpmSector> sectors = BuildCpmSectors(SampleCpmDisks().front().spec);
+  std::vector<CpmSector> sectors = BuildCpmSectors(SampleCpmDisks().front().recipe);
   CpmSector extra = sectors.back();
   for (int k = 0; k < 12; ++k) {
     extra.id = 100 + k;

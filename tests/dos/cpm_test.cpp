@@ -30,12 +30,12 @@ const char* BoxName(Box b) {
 
 void PrintTo(Box b, std::ostream* os) { *os << BoxName(b); }
 
-Bytes Lay(const CpmDiskSpec& spec, Box box) {
+Bytes Lay(const CpmDiskRecipe& recipe, Box box) {
   switch (box) {
-    case Box::Dump: return CpmToDump(BuildCpmSectors(spec, true));
-    case Box::Jv3: return CpmToJv3(BuildCpmSectors(spec));
-    case Box::Dmk: return CpmToDmk(BuildCpmSectors(spec));
-    case Box::Imd: return CpmToImd(BuildCpmSectors(spec));
+    case Box::Dump: return CpmToDump(BuildCpmSectors(recipe, true));
+    case Box::Jv3: return CpmToJv3(BuildCpmSectors(recipe));
+    case Box::Dmk: return CpmToDmk(BuildCpmSectors(recipe));
+    case Box::Imd: return CpmToImd(BuildCpmSectors(recipe));
   }
   return {};
 }
@@ -66,9 +66,9 @@ class CpmDisks : public CommandTest, public ::testing::WithParamInterface<std::t
 TEST_P(CpmDisks, EverySectorIsAnsweredWithItsBytesSizeAndDensity) {
   const auto& [sample, box] = GetParam();
   const bool forDump = box == Box::Dump;
-  const std::vector<CpmSector> sectors = BuildCpmSectors(sample.spec, forDump);
-  const State loaded = Loaded(Lay(sample.spec, box));
-  const std::optional<SectorMap> map = MapOf(loaded, box, sample.spec.p);
+  const std::vector<CpmSector> sectors = BuildCpmSectors(sample.recipe, forDump);
+  const State loaded = Loaded(Lay(sample.recipe, box));
+  const std::optional<SectorMap> map = MapOf(loaded, box, sample.recipe.p);
   ASSERT_TRUE(map);
   EXPECT_EQ(map->Container(), BoxName(box));
   for (const CpmSector& built : sectors) {
@@ -86,19 +86,19 @@ TEST_P(CpmDisks, EverySectorIsAnsweredWithItsBytesSizeAndDensity) {
 
 TEST_P(CpmDisks, AreListedWithTheirUsersAndCopiedByRecords) {
   const auto& [sample, box] = GetParam();
-  const OpenResult r = OpenImage(Lay(sample.spec, box));
+  const OpenResult r = OpenImage(Lay(sample.recipe, box));
   ASSERT_EQ(r.reading, kCpmReading);
   ASSERT_EQ(r.outcome, OpenOutcome::Listed);
   EXPECT_EQ(w.Txtfiletype, BoxName(box));
   ASSERT_TRUE(s.cpm);
   const CpmParameters& p = s.cpm->Parameters();
-  EXPECT_EQ(p.blockSize, sample.spec.p.blockSize);
-  EXPECT_EQ(p.dirEntries, sample.spec.p.dirEntries);
-  EXPECT_EQ(p.reservedTracks, sample.spec.p.reservedTracks);
-  EXPECT_EQ(p.skew, sample.spec.p.skew);
+  EXPECT_EQ(p.blockSize, sample.recipe.p.blockSize);
+  EXPECT_EQ(p.dirEntries, sample.recipe.p.dirEntries);
+  EXPECT_EQ(p.reservedTracks, sample.recipe.p.reservedTracks);
+  EXPECT_EQ(p.skew, sample.recipe.p.skew);
 
   std::map<std::pair<int, std::string>, Bytes> want, got;
-  for (const CpmFileSpec& f : sample.spec.files) {
+  for (const CpmFileRecipe& f : sample.recipe.files) {
     CpmRecord r;
     r.name = f.name + std::string(8 - f.name.size(), ' ');
     r.type = f.type + std::string(3 - f.type.size(), ' ');
@@ -127,29 +127,29 @@ INSTANTIATE_TEST_SUITE_P(Samples, CpmDisks,
                                             ::testing::Values(Box::Dump, Box::Jv3, Box::Dmk, Box::Imd)),
                          CaseName);
 
-CpmDiskSpec FirstSample() { return SampleCpmDisks().front().spec; }
+CpmDiskRecipe FirstSample() { return SampleCpmDisks().front().recipe; }
 
 TEST_F(CommandTest, CpmDisksInHfeFilesAreReadFromTheirDecodedTracks) {
   // Double density throughout, and a single-density track 0 before double-density tracks.
   for (const SampleCpmDisk& d : {SampleCpmDisks()[0], SampleCpmDisks()[2]}) {
     SCOPED_TRACE(d.name);
     s = State{};
-    const OpenResult r = OpenImage(ToHfe(CpmToDmk(BuildCpmSectors(d.spec))), "disk.hfe");
+    const OpenResult r = OpenImage(ToHfe(CpmToDmk(BuildCpmSectors(d.recipe))), "disk.hfe");
     ASSERT_EQ(r.reading, kCpmReading);
     EXPECT_EQ(w.Txtfiletype, "HFE");
     int files = 0;
     for (int i = 0; i < s.List1.ListCount(); ++i)
       if (ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i)) == EntryClass::File) ++files;
-    EXPECT_EQ(files, static_cast<int>(d.spec.files.size()));
+    EXPECT_EQ(files, static_cast<int>(d.recipe.files.size()));
     EXPECT_TRUE(DamagedSectors(s).empty());
   }
 }
 
 TEST_F(CommandTest, CpmAttributesLabelsStampsAndErasedNamesAreRecordsOfTheirOwn) {
-  CpmDiskSpec spec = FirstSample();
-  spec.label = true;
-  spec.dateStamps = true;
-  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(spec))).reading, kCpmReading);
+  CpmDiskRecipe recipe = FirstSample();
+  recipe.label = true;
+  recipe.dateStamps = true;
+  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(recipe))).reading, kCpmReading);
   std::map<std::string, EntryClass> kinds;
   for (int i = 0; i < s.List1.ListCount(); ++i)
     kinds[s.List1.Text(i)] = ClassOfListedEntry(s, s.List1.ItemData(i), s.List2.ItemData(i));
@@ -174,8 +174,8 @@ TEST_F(CommandTest, CpmAttributesLabelsStampsAndErasedNamesAreRecordsOfTheirOwn)
 }
 
 TEST_F(CommandTest, CpmSectorsWithABadCrcAreReportedAndCopiedAsRead) {
-  const CpmDiskSpec spec = FirstSample();
-  std::vector<CpmSector> sectors = BuildCpmSectors(spec);
+  const CpmDiskRecipe recipe = FirstSample();
+  std::vector<CpmSector> sectors = BuildCpmSectors(recipe);
   // README's first block follows the directory's three (12 sectors from cylinder 2).
   for (CpmSector& sector : sectors)
     if (sector.cylinder == 2 && sector.head == 1 && sector.id == 2) sector.badCrc = true;
@@ -224,9 +224,9 @@ TEST_F(CommandTest, CpmSectorOfWeakCellsInAnHfeIsReportedDamaged) {
 }
 
 TEST_F(CommandTest, CpmImageShorterThanItsFormatListsWhatItHolds) {
-  CpmDiskSpec spec = FirstSample();
-  spec.cylindersWritten = 40;
-  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(spec))).reading, kCpmReading);
+  CpmDiskRecipe recipe = FirstSample();
+  recipe.cylindersWritten = 40;
+  ASSERT_EQ(OpenImage(CpmToJv3(BuildCpmSectors(recipe))).reading, kCpmReading);
   ASSERT_TRUE(Select("README   TXT"));
   EXPECT_EQ(CopySelected().outcome, CopyOutcome::Saved);
 }
@@ -234,7 +234,7 @@ TEST_F(CommandTest, CpmImageShorterThanItsFormatListsWhatItHolds) {
 TEST_F(CommandTest, CpmGarbageIsNotListed) {
   // A misleading parameter block over a directory of garbage; random bytes
   // in every container; a directory with one entry of a user beyond 15.
-  CpmDiskSpec misleading = FirstSample();
+  CpmDiskRecipe misleading = FirstSample();
   misleading.parameterBlock = true;
   CpmParameters says = misleading.p;
   says.reservedTracks = 2;
@@ -254,15 +254,15 @@ TEST_F(CommandTest, CpmGarbageIsNotListed) {
     EXPECT_NE(OpenImage(image).reading, kCpmReading);
   }
 
-  CpmDiskSpec odd = FirstSample();
+  CpmDiskRecipe odd = FirstSample();
   odd.files[0].user = 16;
   s = State{};
   EXPECT_NE(OpenImage(CpmToJv3(BuildCpmSectors(odd))).reading, kCpmReading);
 }
 
 TEST(CpmRecognition, AParameterBlockIsReadAndAMisleadingOneIsPassedOver) {
-  CpmDiskSpec spec = SampleCpmDisks()[1].spec;  // a cylinder-wide block
-  const State loaded = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+  CpmDiskRecipe recipe = SampleCpmDisks()[1].recipe;  // a cylinder-wide block
+  const State loaded = Loaded(CpmToJv3(BuildCpmSectors(recipe)));
   const auto map = std::make_shared<const SectorMap>(*Jv3SectorMap(loaded));
   const std::vector<CpmParameters> sets = ParameterBlockSets(*map);
   ASSERT_FALSE(sets.empty());
@@ -271,9 +271,9 @@ TEST(CpmRecognition, AParameterBlockIsReadAndAMisleadingOneIsPassedOver) {
   EXPECT_EQ(sets.front().dirEntries, 256);
 
   // A set only a parameter block names: its directory is read by it.
-  spec.p.dirEntries = 64;
-  spec.p.reservedTracks = 2;
-  const State odd = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+  recipe.p.dirEntries = 64;
+  recipe.p.reservedTracks = 2;
+  const State odd = Loaded(CpmToJv3(BuildCpmSectors(recipe)));
   const std::shared_ptr<const CpmDisk> disk =
       RecogniseCpm(std::make_shared<const SectorMap>(*Jv3SectorMap(odd)));
   ASSERT_TRUE(disk);
@@ -284,13 +284,13 @@ TEST(CpmRecognition, AParameterBlockIsReadAndAMisleadingOneIsPassedOver) {
 TEST(CpmRecognition, ASetOfNoKnownShapeIsFoundByItsDirectory) {
   // 512 x 9 x 2 numbered from 1 with 2 KiB blocks (two-byte numbers), 64
   // entries and 3 system tracks: no shape of the table, no parameter block.
-  CpmDiskSpec spec = SampleCpmDisks().front().spec;
-  spec.p.sectorsPerTrack = 9;
-  spec.p.firstId = spec.p.firstIdSide1 = 1;
-  spec.p.dirEntries = 64;
-  spec.p.reservedTracks = 3;
-  spec.erased.clear();
-  const State loaded = Loaded(CpmToImd(BuildCpmSectors(spec)));
+  CpmDiskRecipe recipe = SampleCpmDisks().front().recipe;
+  recipe.p.sectorsPerTrack = 9;
+  recipe.p.firstId = recipe.p.firstIdSide1 = 1;
+  recipe.p.dirEntries = 64;
+  recipe.p.reservedTracks = 3;
+  recipe.erased.clear();
+  const State loaded = Loaded(CpmToImd(BuildCpmSectors(recipe)));
   const std::shared_ptr<const CpmDisk> disk = RecogniseCpm(std::make_shared<const SectorMap>(*ImdSectorMap(loaded)));
   ASSERT_TRUE(disk);
   const CpmParameters& p = disk->Parameters();
@@ -300,7 +300,7 @@ TEST(CpmRecognition, ASetOfNoKnownShapeIsFoundByItsDirectory) {
   EXPECT_EQ(p.dirEntries, 64);
   int files = 0;
   for (const CpmRecord& r : disk->records) files += r.kind == EntryClass::File;
-  EXPECT_EQ(files, static_cast<int>(spec.files.size()));
+  EXPECT_EQ(files, static_cast<int>(recipe.files.size()));
 }
 
 TEST(CpmRecognition, TheSkewIsToldByTheFilesText) {
@@ -308,10 +308,10 @@ TEST(CpmRecognition, TheSkewIsToldByTheFilesText) {
   // files' records read sectors of the binary one.
   for (int skew : {1, 2}) {
     SCOPED_TRACE(skew);
-    CpmDiskSpec spec = SampleCpmDisks()[3].spec;
-    spec.p.skew = skew;
-    spec.parameterBlock = true;
-    const State loaded = Loaded(CpmToJv3(BuildCpmSectors(spec)));
+    CpmDiskRecipe recipe = SampleCpmDisks()[3].recipe;
+    recipe.p.skew = skew;
+    recipe.parameterBlock = true;
+    const State loaded = Loaded(CpmToJv3(BuildCpmSectors(recipe)));
     const std::shared_ptr<const CpmDisk> disk =
         RecogniseCpm(std::make_shared<const SectorMap>(*Jv3SectorMap(loaded)));
     ASSERT_TRUE(disk);

@@ -37,16 +37,16 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 
 // A track dsktrans can copy by a plain geometry: 256-byte sectors with the
 // track's own IDs, numbered in one run.
-bool PlainTrack(const ImdTrackSpec& t, int& base) {
+bool PlainTrack(const ImdTrackPlan& t, int& base) {
   if (t.sectors.empty()) return false;
   base = 256;
-  for (const ImdSectorSpec& s : t.sectors) {
+  for (const ImdSectorPlan& s : t.sectors) {
     if (s.data.size() != 256) return false;
     if ((s.idCylinder >= 0 && s.idCylinder != t.cylinder) || (s.idHead >= 0 && s.idHead != t.head)) return false;
     base = std::min(base, s.number);
   }
   std::vector<bool> seen(t.sectors.size(), false);
-  for (const ImdSectorSpec& s : t.sectors) {
+  for (const ImdSectorPlan& s : t.sectors) {
     const int k = s.number - base;
     if (k >= static_cast<int>(seen.size()) || seen[static_cast<std::size_t>(k)]) return false;
     seen[static_cast<std::size_t>(k)] = true;
@@ -67,11 +67,11 @@ class IndependentReader : public ::testing::TestWithParam<SampleImd> {
 
 TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
   if (!HaveTools()) GTEST_SKIP() << "dsktrans and dskscan (libdsk-utils) are not installed";
-  const ImdSpec& plan = GetParam().plan;
+  const ImdPlan& plan = GetParam().plan;
   const std::string imd = folder.File("disk.imd");
   WriteFile(imd, ToImd(plan));
   int cylinders = 0, heads = 1;
-  for (const ImdTrackSpec& t : plan.tracks) {
+  for (const ImdTrackPlan& t : plan.tracks) {
     cylinders = std::max(cylinders, t.cylinder + 1);
     if (t.head == 1) heads = 2;
   }
@@ -96,9 +96,9 @@ TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
                        std::string(m[4]) + ";";
     }
   }
-  for (const ImdTrackSpec& t : plan.tracks) {
+  for (const ImdTrackPlan& t : plan.tracks) {
     std::string meant = std::string(t.mode < 3 ? "fm" : "mfm") + ";";
-    for (const ImdSectorSpec& s : t.sectors)
+    for (const ImdSectorPlan& s : t.sectors)
       meant += std::to_string(s.idCylinder >= 0 ? s.idCylinder : t.cylinder) + "/" +
                std::to_string(s.idHead >= 0 ? s.idHead : t.head) + "/" + std::to_string(s.number) + "/" +
                std::to_string(s.data.size()) + ";";
@@ -111,10 +111,10 @@ TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
   std::filesystem::create_directory(home);
   int compared = 0;
   for (int c = 0; c < cylinders; ++c) {
-    std::vector<const ImdTrackSpec*> tracks;
+    std::vector<const ImdTrackPlan*> tracks;
     int base = 0, count = 0, mode = -1;
     bool plain = true;
-    for (const ImdTrackSpec& t : plan.tracks) {
+    for (const ImdTrackPlan& t : plan.tracks) {
       if (t.cylinder != c) continue;
       int b = 0;
       plain = plain && PlainTrack(t, b) && (tracks.empty() || (b == base && static_cast<int>(t.sectors.size()) == count &&
@@ -133,8 +133,8 @@ TEST_P(IndependentReader, CopiesAndScansWhatTheBuilderMeant) {
     const std::string raw = folder.File("cylinder-" + std::to_string(c) + ".raw");
     RunTool("HOME=" + Quoted(home) + " dsktrans -stubborn -format built" + Cylinder(c) + " -itype imd " + Quoted(imd) + " -otype raw " + Quoted(raw));
     const Bytes copied = ReadFile(raw);
-    for (const ImdTrackSpec* t : tracks)
-      for (const ImdSectorSpec& s : t->sectors) {
+    for (const ImdTrackPlan* t : tracks)
+      for (const ImdSectorPlan& s : t->sectors) {
         if (s.type == 0) continue;
         const std::size_t at = static_cast<std::size_t>(((c * heads + t->head) * count + s.number - base) * 256);
         ASSERT_LE(at + 256, copied.size()) << "cylinder " << c;

@@ -17,13 +17,13 @@ namespace {
 class ImdSample : public ImageTest, public ::testing::WithParamInterface<SampleImd> {};
 
 TEST_P(ImdSample, EverySectorReadsAsTheBuilderMeantIt) {
-  const ImdSpec& plan = GetParam().plan;
+  const ImdPlan& plan = GetParam().plan;
   Load(ToImd(plan));
   ASSERT_TRUE(LooksLikeImd(s));
   ScanImd(s);
   EXPECT_EQ(s.filetype, "IMD");
-  for (const ImdTrackSpec& t : plan.tracks) {
-    for (const ImdSectorSpec& sector : t.sectors) {
+  for (const ImdTrackPlan& t : plan.tracks) {
+    for (const ImdSectorPlan& sector : t.sectors) {
       SCOPED_TRACE("cylinder " + std::to_string(t.cylinder) + " head " + std::to_string(t.head) + " sector " +
                    std::to_string(sector.number));
       s.TrkToFind = static_cast<int16>(t.cylinder);
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Built, ImdSample, ::testing::ValuesIn(SampleImds()), []
   return name;
 });
 
-ImdSpec OneTrack() { return SampleImds().front().plan; }
+ImdPlan OneTrack() { return SampleImds().front().plan; }
 
 TEST_F(ImageTest, ImdGeometryFollowsTheRecords) {
   for (const SampleImd& sample : SampleImds()) {
@@ -120,9 +120,9 @@ TEST_F(ImageTest, HeaderTestTurnsDownWhatDoesNotParse) {
 // IMD file the reading refuses as a run-time failure, saying where.
 TEST_F(ImageTest, DamageBeyondTheFirstRecordIsARunTimeFailure) {
   const Bytes good = ToImd(OneTrack());
-  ImdSpec twice = OneTrack();
+  ImdPlan twice = OneTrack();
   twice.tracks.push_back(twice.tracks.front());
-  ImdSpec far = OneTrack();
+  ImdPlan far = OneTrack();
   far.tracks.back().cylinder = 81;
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"cut short", Bytes(good.begin(), good.end() - 10)},

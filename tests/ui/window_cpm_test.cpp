@@ -19,8 +19,8 @@ using namespace vorlip::testing;
 
 TEST_F(WindowTest, ListsACpmDiskWithItsUsersAndCopiesAFileOfOne) {
   QDir(dir.path()).mkdir("out");
-  const CpmDiskSpec spec = SampleCpmDisks().front().spec;
-  OpenThroughDialog(WriteImage("cpm.imd", CpmToImd(BuildCpmSectors(spec))));
+  const CpmDiskRecipe recipe = SampleCpmDisks().front().recipe;
+  OpenThroughDialog(WriteImage("cpm.imd", CpmToImd(BuildCpmSectors(recipe))));
 
   auto* list = Control<QListWidget>("List1");
   QStringList texts;
@@ -40,7 +40,7 @@ TEST_F(WindowTest, ListsACpmDiskWithItsUsersAndCopiesAFileOfOne) {
   const QString target = dir.filePath("out/README.TXT");
   RunWithDialogs([this] { QTest::mouseClick(Control<QPushButton>("Cmndcopytofolder"), Qt::LeftButton); },
                  {TypeAndConfirm(target)});
-  EXPECT_EQ(ReadFile(QFile::encodeName(target).toStdString()), CpmRecords(spec.files[2]));
+  EXPECT_EQ(ReadFile(QFile::encodeName(target).toStdString()), CpmRecords(recipe.files[2]));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(ReasonsTest, CopyStatusAndMessageBoxDetails) {
   PressCopy({TypeAndConfirm(Path("out/GOOD.DAT"))});
   EXPECT_EQ(Status(), "Saved GOOD.DAT (256 bytes) in " + QDir::toNativeSeparators(QDir(Path("out")).absolutePath()));
 
-  // Not readable: the Part's text, with the entry and the reason beneath.
+  // Not readable: the box's own text, with the entry and the reason beneath.
   ClickRow(Row("FAR      DAT"));
   MessageSeen readFailed;
   PressCopy({PressReturn(&readFailed)});

@@ -243,7 +243,7 @@ TEST_F(ViewerTest, AFileWithAMissingSectorShowsTheRest) {
   EXPECT_NE(facts.find("Missing sectors: 31 (shown as E5 bytes)"), std::string::npos) << facts;
   EXPECT_TRUE(Viewer()->findChild<QLabel*>("ViewerReason")->text().contains("sector 31"));
 
-  // The copy fails as the Part has it (its message box), then offers to save
+  // The copy fails as it always has (its message box), then offers to save
   // what can be read; its default saves it, the missing sector filled.
   MessageSeen failed, offered;
   RunWithDialogs([this] { QTest::mouseClick(Control<QPushButton>("Cmndcopytofolder"), Qt::LeftButton); },
