@@ -40,13 +40,7 @@ void LocateLogical(State& s, Window* w, int16 L) {
 bool LocateIfReadable(State& s, Window* w, int sector) {
   if (sector < 0 || sector >= s.sectorcount) return false;
   SplitLogicalSector(s, static_cast<int16>(sector));
-  if (w)
-    FindSector(s, *w);
-  else
-    FindSectorQuietly(s);
-  const SectorAnswer answer = SearchAnswer(s);
-  if (!answer.found || answer.mark == SectorMark::None) return false;
-  return s.fpa >= 0 && s.fpa + kSectorSize <= static_cast<double>(s.diskbuf.size());
+  return FindReadableSector(s, w);
 }
 
 class ExtentList {

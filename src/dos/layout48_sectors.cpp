@@ -10,13 +10,7 @@ bool FindLayout48Sector(State& s, Window* w, int track, int number) {
   s.TrkToFind = Checked16(track);
   s.SideToFind = 0;
   s.SecToFind = Checked16(number);
-  if (w)
-    FindSector(s, *w);
-  else
-    FindSectorQuietly(s);
-  const SectorAnswer answer = SearchAnswer(s);
-  if (!answer.found || answer.mark == SectorMark::None) return false;
-  return s.fpa >= 0 && s.fpa + kSectorSize <= static_cast<double>(s.diskbuf.size());
+  return FindReadableSector(s, w);
 }
 
 void LocateLayout48Sector(State& s, Window* w, int track, int number) {

@@ -65,6 +65,10 @@ void SplitLogicalSectorFrom(State& s, int16 L, int& from);
 void FindSector(State& s, Window& w);
 // The same search without any message box (the numbering probe).
 void FindSectorQuietly(State& s);
+// The search for the sector the locator's fields name (message boxes only
+// when a window is given): whether it was found with a data mark and its
+// 256 bytes lie within the image.
+bool FindReadableSector(State& s, Window* w);
 
 // What the last search found, in the same terms for every container, so
 // that the DOS layer never asks which container it reads.

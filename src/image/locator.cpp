@@ -62,6 +62,13 @@ void Find(State& s, Window* w) {
 void FindSector(State& s, Window& w) { Find(s, &w); }
 void FindSectorQuietly(State& s) { Find(s, nullptr); }
 
+bool FindReadableSector(State& s, Window* w) {
+  Find(s, w);
+  const SectorAnswer answer = SearchAnswer(s);
+  if (!answer.found || answer.mark == SectorMark::None) return false;
+  return s.fpa >= 0 && s.fpa + kSectorSize <= static_cast<double>(s.diskbuf.size());
+}
+
 SectorAnswer SearchAnswer(const State& s) {
   SectorAnswer answer;
   answer.found = s.errflg != 1;
