@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state.List1.ListIndex = index;
       CopyResult r = CopyCommand(state, window);
       if (r.outcome == CopyOutcome::Saved) {
-        if (r.bytes % 256 != 0) fuzzing::Finding("a copied file that is not whole sectors");
+        // A CP/M file is written as its 128-byte records, every other as whole sectors.
+        if (r.bytes % (state.cpm ? 128 : 256) != 0) fuzzing::Finding("a copied file that is not whole records");
         CheckSaved(state, r);
         written.emplace_back(r.path, r.bytes);
       }
