@@ -33,12 +33,15 @@ namespace {
 // The bytes of the loaded image, each read checked against its end (0 beyond it).
 class Raw {
  public:
-  explicit Raw(const State& s) : bytes_(s.diskbuf.bytes().data()), size_(s.fileend < 0 ? 0 : s.fileend) {}
+  explicit Raw(const State& s)
+      : bytes_(s.diskbuf.bytes().data()),
+        size_(std::clamp<wide>(s.fileend, 0, static_cast<wide>(s.diskbuf.bytes().size()))) {}
   int Byte(wide pos) const { return pos >= 0 && pos < size_ ? bytes_[pos] : 0; }
   const std::uint8_t* At(wide pos) const { return bytes_ + pos; }
   // Bytes available from `pos` (0 outside the image).
   wide From(wide pos) const { return pos >= 0 && pos < size_ ? size_ - pos : 0; }
   wide Size() const { return size_; }
+  const std::uint8_t* Base() const { return bytes_; }
 
  private:
   const std::uint8_t* bytes_;
@@ -119,11 +122,34 @@ void SectorMap::AddSector(int id, int size, bool doubleDensity, Soundness soundn
   tracks_.back().sectors.push_back(sector);
 }
 
+void SectorMap::AddImageSector(int id, int size, bool doubleDensity, Soundness soundness, wide at, int step) {
+  if (tracks_.empty() || size <= 0) return;
+  const wide available = at >= 0 && at < imageSize_ ? imageSize_ - at : 0;
+  if (step == 1 && available >= size) {
+    tracks_.back().sectors.push_back({id, size, doubleDensity, soundness, static_cast<std::size_t>(at), true});
+    return;
+  }
+  AddSector(id, size, doubleDensity, soundness, available > 0 ? image_ + at : nullptr, available, step);
+}
+
+void SectorMap::KeepImage(ImageBytes bytes) {
+  if (static_cast<wide>(bytes.size()) < imageSize_) Fail(FailureKind::Internal, "a sector map was given other bytes than its image's");
+  kept_ = std::make_shared<ImageBytes>(std::move(bytes));
+  image_ = kept_->data();
+}
+
+ImageBytes SectorMap::ReleaseImage() {
+  ImageBytes bytes;
+  if (kept_) bytes = std::move(*kept_);
+  kept_.reset();
+  image_ = bytes.data();
+  return bytes;
+}
+
 std::optional<SectorMap> Jv3SectorMap(const State& loaded) {
   const Raw raw(loaded);
   if (raw.Size() < kJv3DataStart) return std::nullopt;
-  SectorMap map("JV3");
-  map.Reserve(raw.Size());
+  SectorMap map("JV3", raw.Base(), raw.Size());
   wide data = kJv3DataStart;
   // Entries in table order; a track and side is one track of the map for as
   // long as its entries follow each other.
@@ -142,8 +168,7 @@ std::optional<SectorMap> Jv3SectorMap(const State& loaded) {
     }
     if (!refused) {
       const Soundness v = (flags & kJv3CrcError) ? Soundness::Flagged : Soundness::Sound;
-      map.AddSector(number, size, (flags & kJv3DoubleDensity) != 0, v, raw.From(data) ? raw.At(data) : nullptr,
-                    raw.From(data));
+      map.AddImageSector(number, size, (flags & kJv3DoubleDensity) != 0, v, data);
     }
     data += size;
   }
@@ -188,8 +213,7 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
         if (raw.Byte(id.mark + 2 * id.step) == 1) sides = 2;
   }
 
-  SectorMap map("DMK");
-  map.Reserve(raw.Size());
+  SectorMap map("DMK", raw.Base(), raw.Size());
   for (wide r = 0; r < records; ++r) {
     const wide cylinder = r / sides;
     if (cylinder >= kTrackTableSize) break;
@@ -221,7 +245,7 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
           (HasWeakBytes(loaded, id.mark, id.mark + 7 * step - 1) ||
            HasWeakBytes(loaded, mark, data + static_cast<wide>(size + 2) * step - 1)))
         v = Soundness::Flagged;
-      map.AddSector(number, size, id.dd, v, raw.From(data) ? raw.At(data) : nullptr, raw.From(data), step);
+      map.AddImageSector(number, size, id.dd, v, data, step);
     }
   }
   return map;
@@ -230,8 +254,7 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
 std::optional<SectorMap> ImdSectorMap(const State& loaded) {
   if (!LooksLikeImd(loaded)) return std::nullopt;
   const Raw raw(loaded);
-  SectorMap map("IMD");
-  map.Reserve(2 * raw.Size());
+  SectorMap map("IMD", raw.Base(), raw.Size());
   int current = -1;
   bool refused = false;
   std::vector<std::uint8_t> filled;
@@ -249,7 +272,7 @@ std::optional<SectorMap> ImdSectorMap(const State& loaded) {
         filled.assign(static_cast<std::size_t>(sector.size), static_cast<std::uint8_t>(raw.Byte(data.at)));
         map.AddSector(sector.number, sector.size, track.DoubleDensity(), v, filled.data(), sector.size);
       } else {
-        map.AddSector(sector.number, sector.size, track.DoubleDensity(), v, raw.At(data.at), raw.From(data.at));
+        map.AddImageSector(sector.number, sector.size, track.DoubleDensity(), v, data.at);
       }
     });
   } catch (const RunTimeFailure&) {
@@ -260,8 +283,7 @@ std::optional<SectorMap> ImdSectorMap(const State& loaded) {
 
 SectorMap DumpSectorMap(const State& loaded, const DumpShape& shape) {
   const Raw raw(loaded);
-  SectorMap map("RAW");
-  map.Reserve(raw.Size());
+  SectorMap map("RAW", raw.Base(), raw.Size());
   if (shape.sectors <= 0 || shape.size <= 0) return map;
   for (int c = 0; c < shape.cylinders && c < kTrackTableSize; ++c)
     for (int h = 0; h < shape.sides; ++h) {
@@ -270,8 +292,8 @@ SectorMap DumpSectorMap(const State& loaded, const DumpShape& shape) {
       map.AddTrack(c, h);
       for (int k = 0; k < shape.sectors; ++k) {
         const wide at = start + static_cast<wide>(k) * shape.size;
-        map.AddSector((h == 0 ? shape.firstId : shape.firstIdSide1) + k, shape.size, shape.size >= 256, Soundness::Sound,
-                      raw.From(at) ? raw.At(at) : nullptr, raw.From(at));
+        map.AddImageSector((h == 0 ? shape.firstId : shape.firstIdSide1) + k, shape.size, shape.size >= 256,
+                           Soundness::Sound, at);
       }
     }
   return map;

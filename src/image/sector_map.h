@@ -3,8 +3,12 @@
 // recorded in their IDs, with their density and soundness, from every
 // container: the one question the directory families beyond the 256-byte
 // locator ask.  The map is built once from the image as loaded (nothing of
-// the standard reading's fields is used or changed) and holds a copy of
-// every sector's bytes, so it never reads outside its own buffer.
+// the standard reading's fields is used or changed).  A sector held whole
+// in the image is an offset into the image's bytes: the map reads them
+// from the state it was made from until it is given them (KeepImage);
+// the bytes of any other sector (doubled single-density fields, filled
+// IMD records, sectors the image is cut short in) are its own copy.  Every
+// offset is checked against the image's end when it is added.
 //
 // A sector's place is its container's track (the JV3 header entry's track
 // and side, the DMK record, the IMD track record, the dump's position), not
@@ -12,6 +16,7 @@
 // way.  Two sectors of one number on a track: the first one answers.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +31,8 @@ struct PhysicalSector {
   int size = 0;      // bytes: 128, 256, 512 or 1024
   bool doubleDensity = false;
   Soundness soundness = Soundness::Sound;
-  std::size_t data = 0;  // offset of its bytes in SectorMap::Bytes()
+  std::size_t data = 0;   // offset of its bytes in the image, or in the map's own bytes
+  bool inImage = false;
 };
 
 struct PhysicalTrack {
@@ -37,7 +43,10 @@ struct PhysicalTrack {
 
 class SectorMap {
  public:
-  explicit SectorMap(std::string container) : container_(std::move(container)) {
+  // A map over `size` bytes of an image at `image` (sectors added by
+  // offset lie in them), read there until KeepImage.
+  SectorMap(std::string container, const std::uint8_t* image, wide size)
+      : container_(std::move(container)), image_(image), imageSize_(image ? std::max<wide>(size, 0) : 0) {
     for (auto& sides : where_) sides = {-1, -1};
   }
 
@@ -48,7 +57,15 @@ class SectorMap {
   const PhysicalTrack* Track(int cylinder, int head) const;
   const PhysicalSector* Find(int cylinder, int head, int id) const;
   // The sector's bytes (sector.size of them).
-  const std::uint8_t* Data(const PhysicalSector& sector) const { return bytes_.data() + sector.data; }
+  const std::uint8_t* Data(const PhysicalSector& sector) const {
+    return (sector.inImage ? image_ : bytes_.data()) + sector.data;
+  }
+
+  // Hands the map the image's bytes it was made over (the same bytes, as
+  // the state that loaded them held them), so it outlives that state; and
+  // hands them back (only while no other owner of the map is left).
+  void KeepImage(ImageBytes bytes);
+  ImageBytes ReleaseImage();
 
   // Cylinders (the highest held + 1) and sides (2 when any track of head 1 is held).
   int Cylinders() const { return cylinders_; }
@@ -60,14 +77,20 @@ class SectorMap {
   // missing).  A track of a cylinder beyond the track tables, a head
   // beyond 1, or a track and side added twice is refused (false).
   bool AddTrack(int cylinder, int head);
-  void Reserve(wide bytes) { bytes_.reserve(static_cast<std::size_t>(std::max<wide>(0, bytes))); }
   void AddSector(int id, int size, bool doubleDensity, Soundness soundness, const std::uint8_t* from, wide available,
                  int step = 1);
+  // A sector whose bytes begin at offset `at` of the image, every
+  // `step`-th byte: held by offset where it is whole there and not
+  // stepped, else copied as AddSector does.
+  void AddImageSector(int id, int size, bool doubleDensity, Soundness soundness, wide at, int step = 1);
 
  private:
   std::string container_;
   std::vector<PhysicalTrack> tracks_;
   std::vector<std::uint8_t> bytes_;
+  const std::uint8_t* image_;
+  wide imageSize_;
+  std::shared_ptr<ImageBytes> kept_;
   std::array<std::array<int, 2>, kTrackTableSize> where_{};
   int cylinders_ = 0;
   int sides_ = 0;

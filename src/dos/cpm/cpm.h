@@ -18,6 +18,7 @@
 // table (logical sector i is physical sector table[i], counted from the
 // side's first ID).  Not read: the date stamps' times, passwords, and the
 // BASIC of this family's dialect (such files are binary here).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,11 +122,18 @@ class CpmDisk {
   void IndexSectors();
 
   // The blocks of a file's entry, in order (0: none).
-  std::vector<int> Blocks(int entry) const;
+  struct EntryBlocks {
+    std::array<int, 16> numbers{};
+    int count = 0;
+  };
+  EntryBlocks Blocks(int entry) const;
   // Each record of the file, in order: its data-area record number, or -1
   // for a record of an entry whose block is 0; only the first `limit` when
   // that is not negative.
   void VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit, wide limit = -1) const;
+  // The same records as runs within one block: `count` records from
+  // `first` on (first -1: that many of a block 0).
+  void VisitRuns(const CpmRecord& r, const std::function<void(wide first, int count)>& visit, wide limit = -1) const;
 
  private:
   std::shared_ptr<const SectorMap> map_;

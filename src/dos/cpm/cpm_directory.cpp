@@ -79,7 +79,9 @@ std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
     const wide inEntry = static_cast<wide>(e[12] & exm) * 128 + e[15];
     const wide needed = (inEntry * kCpmRecord + p.blockSize - 1) / p.blockSize;
     wide held = 0;
-    for (int block : disk.Blocks(n)) {
+    const CpmDisk::EntryBlocks entryBlocks = disk.Blocks(n);
+    for (int k = 0; k < entryBlocks.count; ++k) {
+      const int block = entryBlocks.numbers[static_cast<std::size_t>(k)];
       if (block == 0) continue;
       if (block < dirBlocks || block >= blocks || used[static_cast<std::size_t>(block)]) return std::nullopt;
       used[static_cast<std::size_t>(block)] = true;

@@ -97,31 +97,46 @@ const std::uint8_t* CpmDisk::Record(wide n, const PhysicalSector** found) const 
   return map_->Data(*sector) + (n % perSector) * kCpmRecord;
 }
 
-std::vector<int> CpmDisk::Blocks(int entry) const {
-  std::vector<int> blocks;
+CpmDisk::EntryBlocks CpmDisk::Blocks(int entry) const {
+  EntryBlocks blocks;
   if (entry < 0 || entry >= p_.dirEntries) return blocks;
   const std::uint8_t* e = directory_.data() + static_cast<std::size_t>(entry) * kCpmEntrySize;
-  if (p_.twoByteBlocks)
-    for (int k = 0; k < 8; ++k) blocks.push_back(e[16 + 2 * k] + 256 * e[17 + 2 * k]);
-  else
-    for (int k = 0; k < 16; ++k) blocks.push_back(e[16 + k]);
+  if (p_.twoByteBlocks) {
+    for (int k = 0; k < 8; ++k) blocks.numbers[static_cast<std::size_t>(k)] = e[16 + 2 * k] + 256 * e[17 + 2 * k];
+    blocks.count = 8;
+  } else {
+    for (int k = 0; k < 16; ++k) blocks.numbers[static_cast<std::size_t>(k)] = e[16 + k];
+    blocks.count = 16;
+  }
   return blocks;
 }
 
-void CpmDisk::VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit, wide limit) const {
+void CpmDisk::VisitRuns(const CpmRecord& r, const std::function<void(wide, int)>& visit, wide limit) const {
   // Each entry covers (EXM + 1) x 128 records; all but the last are full.
   const int perEntry = (p_.ExtentMask() + 1) * 128;
   const int perBlock = p_.RecordsPerBlock();
+  if (perBlock <= 0) return;
   wide left = limit < 0 ? r.records : std::min<wide>(r.records, limit);
   for (std::size_t k = 0; k < r.entries.size() && left > 0; ++k) {
-    const std::vector<int> blocks = Blocks(r.entries[k]);
+    const EntryBlocks blocks = Blocks(r.entries[k]);
+    if (blocks.count == 0) return;
     const int here = static_cast<int>(std::min<wide>(left, perEntry));
-    for (int i = 0; i < here; ++i) {
-      const int block = blocks[static_cast<std::size_t>(std::min<int>(i / perBlock, static_cast<int>(blocks.size()) - 1))];
-      visit(block == 0 ? -1 : static_cast<wide>(block) * perBlock + i % perBlock);
+    for (int i = 0; i < here;) {
+      // Records past the entry's last block number are read from that block again.
+      const int slot = std::min(i / perBlock, blocks.count - 1);
+      const int block = blocks.numbers[static_cast<std::size_t>(slot)];
+      const int count = std::min(here - i, perBlock - i % perBlock);
+      visit(block == 0 ? -1 : static_cast<wide>(block) * perBlock + i % perBlock, count);
+      i += count;
     }
     left -= here;
   }
+}
+
+void CpmDisk::VisitRecords(const CpmRecord& r, const std::function<void(wide)>& visit, wide limit) const {
+  VisitRuns(r, [&visit](wide first, int count) {
+    for (int i = 0; i < count; ++i) visit(first < 0 ? -1 : first + i);
+  }, limit);
 }
 
 }  // namespace vorlip

@@ -37,10 +37,21 @@ bool LooksLikeDmk(const State& s) {
 // The first reading of the image as CP/M, trying its maps in order (IMD by
 // its header; else DMK, JV3, then the dumps of the known shapes its size
 // fits); each map is made only when the ones before it were not taken.
-std::shared_ptr<const CpmDisk> FirstCpmDisk(const State& s) {
+// The map tried holds the image's bytes (diskbuf's, not a copy); they go
+// back to diskbuf unless its disk is taken.
+std::shared_ptr<const CpmDisk> FirstCpmDisk(State& s) {
   std::shared_ptr<const CpmDisk> disk;
-  auto tried = [&disk](std::optional<SectorMap> map) {
-    if (map && !map->Tracks().empty()) disk = RecogniseCpm(std::make_shared<const SectorMap>(std::move(*map)));
+  auto tried = [&disk, &s](std::optional<SectorMap> made) {
+    if (!made || made->Tracks().empty()) return false;
+    const auto map = std::make_shared<SectorMap>(std::move(*made));
+    map->KeepImage(std::move(s.diskbuf.bytes()));
+    try {
+      disk = RecogniseCpm(map);
+    } catch (...) {
+      s.diskbuf.bytes() = map->ReleaseImage();
+      throw;
+    }
+    if (!disk) s.diskbuf.bytes() = map->ReleaseImage();
     return disk != nullptr;
   };
   if (LooksLikeImd(s)) {
@@ -76,6 +87,11 @@ void PrintSummary(State& s, Window& w) {
   w.SetDrawPosition(1300, 500);
   w.PrintText(s.Disktype);
 }
+
+int RecordsPerSector(const CpmDisk& disk) { return std::max(1, disk.Parameters().sectorSize / kCpmRecord); }
+
+// The records from `n` on, up to `end`, that lie in n's sector.
+wide SectorPart(wide n, wide end, int perSector) { return std::min<wide>(end - n, perSector - n % perSector); }
 
 const CpmRecord& RecordAt(const State& s, wide record) {
   if (!s.cpm || record < 0 || record >= static_cast<wide>(s.cpm->records.size()))
@@ -150,16 +166,20 @@ EntryCheck CheckCpmRecord(const State& s, wide record) {
   if (r.kind != EntryClass::File) return check;
   const PhysicalSector* last = nullptr;
   bool lastMissing = false;
-  s.cpm->VisitRecords(r, [&](wide n) {
-    const PhysicalSector* sector = nullptr;
-    const bool held = s.cpm->Record(n, &sector) != nullptr;
-    if (held && sector == last) return;
-    if (!held && n < 0) return;
-    if (!held && lastMissing) return;
-    last = sector;
-    lastMissing = !held;
-    ++check.sectors;
-    if (!held || sector->soundness != Soundness::Sound) ++check.damaged;
+  const int perSector = RecordsPerSector(*s.cpm);
+  s.cpm->VisitRuns(r, [&](wide first, int count) {
+    if (first < 0) return;
+    // The records of one sector are counted as that sector once.
+    for (wide n = first; n < first + count; n += SectorPart(n, first + count, perSector)) {
+      const PhysicalSector* sector = nullptr;
+      const bool held = s.cpm->Record(n, &sector) != nullptr;
+      if (held && sector == last) continue;
+      if (!held && lastMissing) continue;
+      last = sector;
+      lastMissing = !held;
+      ++check.sectors;
+      if (!held || sector->soundness != Soundness::Sound) ++check.damaged;
+    }
   });
   return check;
 }
@@ -181,11 +201,17 @@ void CopyCpmFile(State& s, int sectorLimit) {
   const wide limit = sectorLimit < 0 ? r.records : std::min<wide>(r.records, 2 * static_cast<wide>(sectorLimit));
   const PhysicalSector* last = nullptr;
   if (limit * kCpmRecord >= s.filebuf.size()) s.filebuf.bytes().resize(static_cast<std::size_t>(limit * kCpmRecord) + 1);
-  s.cpm->VisitRecords(r, [&](wide n) {
-    std::uint8_t* to = s.filebuf.range(s.fpb, kCpmRecord);
-    if (n < 0) {
-      std::fill(to, to + kCpmRecord, 0);
-    } else {
+  const int perSector = RecordsPerSector(*s.cpm);
+  s.cpm->VisitRuns(r, [&](wide first, int count) {
+    if (first < 0) {
+      std::uint8_t* to = s.filebuf.range(s.fpb, static_cast<wide>(count) * kCpmRecord);
+      std::fill(to, to + static_cast<std::ptrdiff_t>(count) * kCpmRecord, 0);
+      s.fpb += static_cast<wide>(count) * kCpmRecord;
+      return;
+    }
+    // The records of one sector lie one after another in its bytes.
+    for (wide n = first; n < first + count;) {
+      const wide part = SectorPart(n, first + count, perSector);
       const PhysicalSector* sector = nullptr;
       const std::uint8_t* from = s.cpm->Record(n, &sector);
       if (!from) {
@@ -197,9 +223,11 @@ void CopyCpmFile(State& s, int sectorLimit) {
       }
       if (sector != last && sector->soundness != Soundness::Sound) s.unsoundcopied = Checked32(s.unsoundcopied + 1);
       last = sector;
-      std::copy(from, from + kCpmRecord, to);
+      std::uint8_t* to = s.filebuf.range(s.fpb, part * kCpmRecord);
+      std::copy(from, from + part * kCpmRecord, to);
+      s.fpb += part * kCpmRecord;
+      n += part;
     }
-    s.fpb += kCpmRecord;
   }, limit);
   s.Filename = s.Copyfilename;
 }

@@ -15,7 +15,8 @@ namespace vorlip {
 // Reads the image in diskbuf (as loaded) as a CP/M disk: its container's
 // sectors (IMD, DMK, JV3, else a dump of one of the shapes), the parameter
 // set, the directory.  When one is recognised it prints the summary, fills
-// List1 and List2 and returns true; otherwise it changes nothing.
+// List1 and List2 and returns true, the image's bytes moved from diskbuf
+// into the disk's sector map; otherwise it changes nothing.
 bool ReadCpm(State& s, Window& w);
 
 // What a listed record says of its file (s.cpm set).
