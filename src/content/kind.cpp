@@ -62,8 +62,8 @@ Chain BasicChain(FileBytes b, std::size_t& end) {
 }
 
 // The high bit of each of the eight bytes at `p` that is neither 20-7E
-// nor CR, exactly (no carry crosses from one byte to the next): none on
-// the lines of a text.
+// nor CR nor LF, exactly (no carry crosses from one byte to the next):
+// none on the lines of a text, with either line end.
 std::uint64_t NotPlainText(const std::uint8_t* p) {
   std::uint64_t x;
   std::memcpy(&x, p, sizeof x);
@@ -73,7 +73,9 @@ std::uint64_t NotPlainText(const std::uint8_t* p) {
   const std::uint64_t atLeast7F = (low + kOnes) | x;
   const std::uint64_t z = x ^ (kOnes * '\r');
   const std::uint64_t cr = ~(((z & kLow) + kLow) | z);
-  return ((~atLeast20 & ~cr) | atLeast7F) & kHigh;
+  const std::uint64_t y = x ^ (kOnes * '\n');
+  const std::uint64_t lf = ~(((y & kLow) + kLow) | y);
+  return ((~atLeast20 & ~cr & ~lf) | atLeast7F) & kHigh;
 }
 
 // The text rule over `b`: `complete` when b is the whole file; otherwise

@@ -6,7 +6,7 @@
 // stamps), and at least one entry a file.  Files are the entries of one
 // user and name, in extent order.
 #include <algorithm>
-#include <map>
+#include <array>
 #include <tuple>
 
 #include "dos/cpm/cpm.h"
@@ -45,8 +45,15 @@ std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
 
   std::vector<CpmRecord> records;
   std::vector<bool> used(static_cast<std::size_t>(std::max(blocks, 0)), false);
-  // (user, name) -> the file's entries with their extents.
-  std::map<std::tuple<int, std::string>, std::vector<std::pair<int, int>>> files;
+  // A file's entry: its user and 7-bit name, its extent, its number.
+  struct FileEntry {
+    int user;
+    std::array<char, 11> name;
+    int extent;
+    int entry;
+    auto Key() const { return std::tie(user, name, extent, entry); }
+  };
+  std::vector<FileEntry> fileEntries;
   for (int n = 0; n < p.dirEntries; ++n) {
     const std::uint8_t* e = dir.data() + static_cast<std::size_t>(n) * kCpmEntrySize;
     const int user = e[0];
@@ -88,34 +95,49 @@ std::optional<std::vector<CpmRecord>> ReadCpmDirectory(const CpmDisk& disk) {
       ++held;
     }
     if (held != needed) return std::nullopt;
-    files[{user, Text(e + 1, 11)}].emplace_back(Extent(e), n);
+    FileEntry f{user, {}, Extent(e), n};
+    for (int i = 0; i < 11; ++i) f.name[static_cast<std::size_t>(i)] = static_cast<char>(e[1 + i] & 0x7F);
+    fileEntries.push_back(f);
   }
 
-  for (auto& [key, entries] : files) {
-    std::sort(entries.begin(), entries.end());
-    for (std::size_t k = 1; k < entries.size(); ++k)
-      if (entries[k].first / (exm + 1) == entries[k - 1].first / (exm + 1)) return std::nullopt;
-    const std::uint8_t* first = dir.data() + static_cast<std::size_t>(entries.front().second) * kCpmEntrySize;
-    const std::uint8_t* last = dir.data() + static_cast<std::size_t>(entries.back().second) * kCpmEntrySize;
+  // Each file's entries together, in extent order.
+  std::sort(fileEntries.begin(), fileEntries.end(),
+            [](const FileEntry& a, const FileEntry& b) { return a.Key() < b.Key(); });
+  for (std::size_t from = 0; from < fileEntries.size();) {
+    std::size_t to = from + 1;
+    while (to < fileEntries.size() && fileEntries[to].user == fileEntries[from].user &&
+           fileEntries[to].name == fileEntries[from].name)
+      ++to;
+    for (std::size_t k = from + 1; k < to; ++k)
+      if (fileEntries[k].extent / (exm + 1) == fileEntries[k - 1].extent / (exm + 1)) return std::nullopt;
+    const std::uint8_t* first = dir.data() + static_cast<std::size_t>(fileEntries[from].entry) * kCpmEntrySize;
+    const std::uint8_t* last = dir.data() + static_cast<std::size_t>(fileEntries[to - 1].entry) * kCpmEntrySize;
     CpmRecord r;
     r.kind = EntryClass::File;
-    r.user = std::get<0>(key);
-    r.name = std::get<1>(key).substr(0, 8);
-    r.type = std::get<1>(key).substr(8, 3);
-    for (const auto& [extent, entry] : entries) r.entries.push_back(entry);
-    r.firstEntry = entries.front().second;
+    r.user = fileEntries[from].user;
+    r.name.assign(fileEntries[from].name.data(), 8);
+    r.type.assign(fileEntries[from].name.data() + 8, 3);
+    for (std::size_t k = from; k < to; ++k) r.entries.push_back(fileEntries[k].entry);
+    r.firstEntry = fileEntries[from].entry;
     r.records = Extent(last) * 128 + last[15];
     r.readOnly = (first[9] & 0x80) != 0;
     r.system = (first[10] & 0x80) != 0;
     r.archived = (first[11] & 0x80) != 0;
-    records.push_back(r);
+    records.push_back(std::move(r));
+    from = to;
   }
   bool anyFile = false;
   for (const CpmRecord& r : records) anyFile = anyFile || r.kind == EntryClass::File;
   if (!anyFile) return std::nullopt;
-  std::stable_sort(records.begin(), records.end(),
-                   [](const CpmRecord& a, const CpmRecord& b) { return a.firstEntry < b.firstEntry; });
-  return records;
+  // In directory order of their first entries (each entry is one record's at most).
+  std::vector<std::pair<int, std::size_t>> order;
+  order.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) order.emplace_back(records[i].firstEntry, i);
+  std::sort(order.begin(), order.end());
+  std::vector<CpmRecord> ordered;
+  ordered.reserve(records.size());
+  for (const auto& [entry, i] : order) ordered.push_back(std::move(records[i]));
+  return ordered;
 }
 
 }  // namespace vorlip
