@@ -215,6 +215,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
   const Input& in = *job.input;
   ImageReport report;
   report.image = in.path;
+  report.json = a.json;
   if (!in.refusal.empty()) {
     report.open.outcome = OpenOutcome::OpenError;
     report.reason = in.refusal;
@@ -247,7 +248,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
           f.name = ShownName(s.List1.Text(index));
           f.result = FileResult::Failed;
           f.reason = why;
-          report.files.push_back(std::move(f));
+          report.Add(f);
         }
         if (!a.json) job.problems.push_back(why);
       } else if (report.Listed() && report.listed > 0) {
@@ -255,14 +256,15 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
         const auto isImage = [&images](const fs::path& target) { return images.Holds(target); };
         // The files this image writes: no other image writes into its folder.
         WrittenFiles ownFiles;
-        report.files = CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, ownFiles, [&](const FileReport& f) {
-          if (a.json) return;
+        CopyEntries(s, w, all, a.exact, !a.noOutputLimit, isImage, ownFiles, [&](const FileReport& f) {
+          report.Add(f);
+          if (a.json || f.stopped) return;
           if (f.result != FileResult::Written && f.result != FileResult::AlreadyThere)
             job.problems.push_back(NotWrittenLine(f));
           else if (a.verbose)
             job.printed += WroteLine(f) + "\n";
         }, {a.text, a.trim}, a.salvage);
-        if (std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
+        if (std::string stopped = report.StoppedLine(); !stopped.empty() && !a.json)
           job.problems.push_back(stopped);
       }
       report.messages = w.Messages();
@@ -272,7 +274,8 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
     }
   }
   if (a.json) {
-    job.printed = ImageJson(report) + "\n";
+    job.printed = ImageJson(report);
+    job.printed += '\n';
   } else if (a.quiet) {
     // Only problems: the line of an image not listed fully, on standard error.
     if (!report.ListedFully()) {

@@ -60,70 +60,97 @@ void AppendNumber(std::string& out, const char* key, long long n) {
   out += "\": " + std::to_string(n);
 }
 
+void AppendFileJson(std::string& out, const FileReport& f) {
+  out += "{\"index\": " + std::to_string(f.index) + ", \"name\": ";
+  AppendJsonString(out, Utf8FromLatin1(f.name));
+  AppendText(out, "save_name", f.saveName);
+  AppendText(out, "path", f.copy.path);
+  out += ", \"result\": \"";
+  out += ResultName(f.result);
+  out += "\"";
+  AppendNumber(out, "bytes", f.result == FileResult::Written || f.result == FileResult::AlreadyThere ? f.copy.bytes : 0);
+  out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
+  AppendNumber(out, "gathered", f.copy.gathered);
+  AppendNumber(out, "damaged", f.copy.damaged);
+  if (!f.copy.salvaged.empty()) {
+    out += ", \"salvaged\": [";
+    for (std::size_t i = 0; i < f.copy.salvaged.size(); ++i) out += (i ? ", " : "") + std::to_string(f.copy.salvaged[i]);
+    out += "]";
+  }
+  AppendText(out, "renamed_from", f.renamedFrom);
+  out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
+  AppendText(out, "reason", f.reason);
+  AppendText(out, "error", f.result == FileResult::Failed ? f.reason : "");
+  AppendText(out, "detail", f.result == FileResult::Failed ? f.copy.error : "");
+  if (f.copy.reshaped) {
+    AppendText(out, "written_as", f.copy.writtenAs);
+    AppendText(out, "shape_error", f.copy.shapeError);
+  }
+  out += "}";
+}
+
 }  // namespace
 
-int ImageReport::Count(FileResult r) const {
-  int n = 0;
-  for (const FileReport& f : files)
-    if (f.result == r) ++n;
-  return n;
+void ImageReport::Add(const FileReport& f) {
+  ++files_;
+  ++counts_[static_cast<int>(f.result)];
+  if (f.result == FileResult::Written && f.copy.damaged > 0) ++damaged_;
+  if ((f.result == FileResult::Written || f.result == FileResult::AlreadyThere) && !f.copy.salvaged.empty())
+    ++salvaged_;
+  if (f.stopped && ++stopped_ == 1) firstStopped_ = f.reason;
+  if (json) {
+    if (files_ > 1) filesJson_ += ", ";
+    AppendFileJson(filesJson_, f);
+  }
 }
 
-int ImageReport::WrittenDamaged() const {
-  int n = 0;
-  for (const FileReport& f : files)
-    if (f.result == FileResult::Written && f.copy.damaged > 0) ++n;
-  return n;
+std::string ImageReport::StoppedLine() const {
+  if (stopped_ == 0) return "";
+  return "stopped before " + std::to_string(stopped_) + " more entries: " + firstStopped_;
 }
 
-int ImageReport::WrittenSalvaged() const {
-  int n = 0;
-  for (const FileReport& f : files)
-    if ((f.result == FileResult::Written || f.result == FileResult::AlreadyThere) && !f.copy.salvaged.empty()) ++n;
-  return n;
-}
-
-std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
-                                    const ContentChoice& content, bool salvage) {
+void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact, bool limited,
+                 const std::function<bool(const std::filesystem::path&)>& neverReplace, WrittenFiles& runFiles,
+                 const std::function<void(const FileReport&)>& done, const ContentChoice& content, bool salvage) {
   // Every save name is settled before the first copy: the first entry of a
-  // name keeps it, later ones are numbered.
-  std::vector<FileReport> files(chosen.size());
-  std::vector<std::string> own(chosen.size());
+  // name keeps it, later ones are numbered.  Only the names are kept for
+  // every entry.
+  struct Names {
+    std::string own;   // the entry's own save name
+    std::string save;  // the name it was given
+  };
+  std::vector<Names> names(chosen.size());
   NameClaims claims;
   for (std::size_t k = 0; k < chosen.size(); ++k) {
-    FileReport& f = files[k];
+    std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(chosen[k]), s.List2.ItemData(chosen[k]));
+    if (!facts) continue;  // the copy fails and says why
+    names[k].own = SaveNameOf(*facts);
+    names[k].save = claims.Claim(names[k].own, true);
+  }
+  const auto reportOf = [&](std::size_t k) {
+    FileReport f;
     f.index = chosen[k];
     f.name = ShownName(s.List1.Text(f.index));
-    std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(f.index), s.List2.ItemData(f.index));
-    if (!facts) continue;  // the copy fails and says why
-    own[k] = SaveNameOf(*facts);
-    f.saveName = claims.Claim(own[k], true);
-    if (f.saveName != own[k]) f.renamedFrom = own[k];
-  }
+    f.saveName = names[k].save;
+    if (f.saveName != names[k].own) f.renamedFrom = names[k].own;
+    return f;
+  };
   const long long limit = kOutputPerImageByte * s.fileend;
   long long written = 0;
   // Replacements are held and put in place a batch at a time; the entries
   // from the first one held on are reported once their batch is flushed, so
   // that the reports keep the order of the entries.
   ReplaceBatch batch;
-  std::vector<std::size_t> waiting;
+  std::vector<FileReport> waiting;
   const auto flush = [&] {
     batch.Flush();
     if (done)
-      for (std::size_t k : waiting) done(files[k]);
+      for (const FileReport& f : waiting) done(f);
     waiting.clear();
   };
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    FileReport& f = files[k];
-    if (limited && written > limit) {
-      f.stopped = true;
-      f.reason = "the copies wrote " + std::to_string(written) + " bytes, more than " +
-                 std::to_string(kOutputPerImageByte) + " times the image's " + std::to_string(s.fileend) +
-                 " (--no-output-limit lifts this limit)";
-      continue;
-    }
+  std::size_t k = 0;
+  for (; k < chosen.size() && !(limited && written > limit); ++k) {
+    FileReport f = reportOf(k);
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
@@ -134,14 +161,15 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     // A file of the run that has the name (another image's, in a folder
     // that is the same as this one) keeps it: the entry is numbered on.
     options.written = &runFiles;
-    options.otherName = [&claims, &name = own[k]] { return claims.Claim(name, true); };
+    options.otherName = [&claims, &name = names[k].own] { return claims.Claim(name, true); };
     if (!f.saveName.empty()) options.saveName = f.saveName;
     if (content.Any())
       options.reshape = [&content](State& st, std::optional<long long> size) { return Reshape(st, size, content); };
     options.batch = &batch;
-    options.placed = [&files, &w, k](const std::string& reason) {
+    // Told only for a held file, which waits at this place until the flush.
+    options.placed = [&waiting, &w, at = waiting.size()](const std::string& reason) {
       if (reason.empty()) return;
-      FileReport& held = files[k];
+      FileReport& held = waiting[at];
       held.copy.outcome = CopyOutcome::SaveFailed;
       held.copy.error = reason;
       held.copy.bytes = 0;
@@ -152,28 +180,27 @@ std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vecto
     f.copy = CopyCommand(s, w, options);
     if (!f.copy.keptPath.empty()) {
       f.saveName = TextFromPath(PathFromText(f.copy.path).filename());
-      f.renamedFrom = own[k];
+      f.renamedFrom = names[k].own;
     }
     f.result = ResultOf(f.copy.outcome);
     f.reason = ReasonOf(f.copy);
     if (f.result == FileResult::Written) written += f.copy.bytes;
     if (f.copy.held || !waiting.empty())
-      waiting.push_back(k);
+      waiting.push_back(std::move(f));
     else if (done)
       done(f);
     if (batch.Full()) flush();
   }
   flush();
-  return files;
-}
-
-std::string StoppedLine(const std::vector<FileReport>& files) {
-  int stopped = 0;
-  const FileReport* first = nullptr;
-  for (const FileReport& f : files)
-    if (f.stopped && ++stopped == 1) first = &f;
-  if (!first) return "";
-  return "stopped before " + std::to_string(stopped) + " more entries: " + first->reason;
+  // The rest are not tried.
+  for (; k < chosen.size(); ++k) {
+    FileReport f = reportOf(k);
+    f.stopped = true;
+    f.reason = "the copies wrote " + std::to_string(written) + " bytes, more than " +
+               std::to_string(kOutputPerImageByte) + " times the image's " + std::to_string(s.fileend) +
+               " (--no-output-limit lifts this limit)";
+    if (done) done(f);
+  }
 }
 
 std::string WroteLine(const FileReport& f) {
@@ -242,37 +269,8 @@ std::string ImageJson(const ImageReport& r) {
   AppendNumber(out, "skipped", r.Count(FileResult::Skipped));
   AppendNumber(out, "failed", r.Count(FileResult::Failed));
   out += ", \"files\": [";
-  for (std::size_t i = 0; i < r.files.size(); ++i) {
-    const FileReport& f = r.files[i];
-    out += i ? ", " : "";
-    out += "{\"index\": " + std::to_string(f.index) + ", \"name\": ";
-    AppendJsonString(out, Utf8FromLatin1(f.name));
-    AppendText(out, "save_name", f.saveName);
-    AppendText(out, "path", f.copy.path);
-    out += ", \"result\": \"";
-    out += ResultName(f.result);
-    out += "\"";
-    AppendNumber(out, "bytes", f.result == FileResult::Written || f.result == FileResult::AlreadyThere ? f.copy.bytes : 0);
-    out += ", \"size\": " + (f.copy.size ? std::to_string(*f.copy.size) : std::string("null"));
-    AppendNumber(out, "gathered", f.copy.gathered);
-    AppendNumber(out, "damaged", f.copy.damaged);
-    if (!f.copy.salvaged.empty()) {
-      out += ", \"salvaged\": [";
-      for (std::size_t i = 0; i < f.copy.salvaged.size(); ++i)
-        out += (i ? ", " : "") + std::to_string(f.copy.salvaged[i]);
-      out += "]";
-    }
-    AppendText(out, "renamed_from", f.renamedFrom);
-    out += f.stopped ? ", \"stopped\": true" : ", \"stopped\": false";
-    AppendText(out, "reason", f.reason);
-    AppendText(out, "error", f.result == FileResult::Failed ? f.reason : "");
-    AppendText(out, "detail", f.result == FileResult::Failed ? f.copy.error : "");
-    if (f.copy.reshaped) {
-      AppendText(out, "written_as", f.copy.writtenAs);
-      AppendText(out, "shape_error", f.copy.shapeError);
-    }
-    out += "}";
-  }
+  out.reserve(out.size() + r.FilesJson().size() + 3);  // room for the line end a caller adds
+  out += r.FilesJson();
   out += "]}";
   return out;
 }

@@ -45,8 +45,8 @@ struct ImageReport {
   std::vector<Message> messages;
   int listed = 0;
   int passedOver = 0;  // listed records that are not files, not copied
-  std::vector<FileReport> files;
   std::string folderError;  // the image's folder could not be made: why (its files all failed)
+  bool json = false;        // the files' JSON objects are kept, for ImageJson
 
   bool ListedFully() const { return open.outcome == OpenOutcome::Listed; }
   // Fully or in part: a listing that a run-time failure cut short keeps
@@ -55,30 +55,43 @@ struct ImageReport {
     return ListedFully() || open.outcome == OpenOutcome::PartialListing ||
            (open.outcome == OpenOutcome::SilentEnd && listed > 0);
   }
-  int Count(FileResult r) const;
+  // Counts a file's report (and with `json` keeps its object); the report
+  // itself is not kept.
+  void Add(const FileReport& f);
+  int Files() const { return files_; }
+  int Count(FileResult r) const { return counts_[static_cast<int>(r)]; }
   // Files written that hold damaged sectors (copied as read).
-  int WrittenDamaged() const;
+  int WrittenDamaged() const { return damaged_; }
   // Files written with sectors that are not on the image filled (--salvage).
-  int WrittenSalvaged() const;
+  int WrittenSalvaged() const { return salvaged_; }
   // Written or already there.
   int Done() const { return Count(FileResult::Written) + Count(FileResult::AlreadyThere); }
+  // "stopped before N more entries: ..." for the entries the output limit
+  // stopped, or "" when it stopped none.
+  std::string StoppedLine() const;
+  // The files' JSON objects so far, joined by ", " (with `json`).
+  const std::string& FilesJson() const { return filesJson_; }
+
+ private:
+  int files_ = 0;
+  int counts_[4] = {0, 0, 0, 0};
+  int damaged_ = 0, salvaged_ = 0, stopped_ = 0;
+  std::string firstStopped_;  // the reason of the first entry stopped
+  std::string filesJson_;
 };
 
-// Copies the entries at the list indexes `chosen` in that order, calling
-// `done` after each one tried; with `limited`, the entries after the output
-// limit was passed are not tried (they are reported stopped).  A file for
-// which `neverReplace` (when given) is true is not written; a file of
-// `runFiles` (the run's) is never replaced, the entry takes the next
-// NAME~N.EXT instead; the files written are added to it.  `content`: what
-// --text and --trim make of each file; `salvage`: --salvage.
-std::vector<FileReport> CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact,
-                                    bool limited, const std::function<bool(const std::filesystem::path&)>& neverReplace,
-                                    WrittenFiles& runFiles, const std::function<void(const FileReport&)>& done,
-                                    const ContentChoice& content = {}, bool salvage = false);
-
-// "stopped before N more entries: ..." for the entries the output limit
-// stopped, or "" when it stopped none.
-std::string StoppedLine(const std::vector<FileReport>& files);
+// Copies the entries at the list indexes `chosen` and gives `done` the
+// report of each one, in that order; with `limited`, the entries after the
+// output limit was passed are not tried (their reports say stopped).  A
+// file for which `neverReplace` (when given) is true is not written; a
+// file of `runFiles` (the run's) is never replaced, the entry takes the
+// next NAME~N.EXT instead; the files written are added to it.  `content`:
+// what --text and --trim make of each file; `salvage`: --salvage.  A
+// report lives only until `done` has had it.
+void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, bool exact, bool limited,
+                 const std::function<bool(const std::filesystem::path&)>& neverReplace, WrittenFiles& runFiles,
+                 const std::function<void(const FileReport&)>& done, const ContentChoice& content = {},
+                 bool salvage = false);
 
 // The plain line of a written file: "wrote PATH (N bytes)" and what it
 // should say beyond that; for a file already there, "already there PATH

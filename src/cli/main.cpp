@@ -72,6 +72,7 @@ int Copy(const Arguments& a) {
   ConsoleWindow w(archived.archive ? archived.open : image, a.outputFolder, a.force, false);
   ImageReport report;
   report.image = image;
+  report.json = a.json;
   report.open = OpenCommand(s, w);
   ReportNoDirectory(report.open, a.allEntries);
   report.messages = w.Messages();
@@ -86,8 +87,9 @@ int Copy(const Arguments& a) {
   if (chosen) {
     report.folder = a.outputFolder;
     WrittenFiles runFiles;
-    report.files = CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, runFiles, [&](const FileReport& f) {
-      if (a.json) return;
+    CopyEntries(s, w, *chosen, a.exact, !a.noOutputLimit, nullptr, runFiles, [&](const FileReport& f) {
+      report.Add(f);
+      if (a.json || f.stopped) return;
       if (f.result == FileResult::Written || f.result == FileResult::AlreadyThere) {
         if (!a.quiet) Out(WroteLine(f) + "\n");
       } else {
@@ -95,7 +97,7 @@ int Copy(const Arguments& a) {
         Err(PrintableFromUtf8(image) + ": " + NotWrittenLine(f));
       }
     }, {a.text, a.trim}, a.salvage);
-    if (const std::string stopped = StoppedLine(report.files); !stopped.empty() && !a.json)
+    if (const std::string stopped = report.StoppedLine(); !stopped.empty() && !a.json)
       Err(PrintableFromUtf8(image) + ": " + stopped);
     if (const std::string passed = PassedOverLine(report.passedOver, "copies"); !passed.empty() && !a.json && !a.quiet)
       Out(passed + "\n");
@@ -105,7 +107,7 @@ int Copy(const Arguments& a) {
   if (!chosen) return 1;
   if (a.strict && report.WrittenDamaged() > 0) return 1;
   if (report.WrittenSalvaged() > 0) return 1;
-  return report.Done() == static_cast<int>(report.files.size()) ? 0 : 1;
+  return report.Done() == report.Files() ? 0 : 1;
 }
 
 int Main(const std::vector<std::string>& given) {
