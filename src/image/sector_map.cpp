@@ -60,9 +60,21 @@ constexpr int kNearestDataMark = 7;
 constexpr int kFarthestDoubleMark = 50;
 constexpr int kFarthestSingleMark = 37;
 
-std::uint16_t SyncStart(bool doubleDensity) {
-  static const std::uint8_t sync[3] = {kDmkSyncByte, kDmkSyncByte, kDmkSyncByte};
-  return doubleDensity ? Crc16(0xFFFF, sync, 3) : 0xFFFF;
+// The CRC of a field up to and with its mark: the sync bytes (double
+// density) and the mark, for every mark byte and both densities.
+std::uint16_t MarkStart(bool doubleDensity, int mark) {
+  static const auto starts = [] {
+    std::array<std::array<std::uint16_t, 256>, 2> table{};
+    const std::uint8_t sync[3] = {kDmkSyncByte, kDmkSyncByte, kDmkSyncByte};
+    for (int dd = 0; dd < 2; ++dd)
+      for (int m = 0; m < 256; ++m) {
+        const std::uint8_t markByte = static_cast<std::uint8_t>(m);
+        table[static_cast<std::size_t>(dd)][static_cast<std::size_t>(m)] =
+            Crc16(dd ? Crc16(0xFFFF, sync, 3) : 0xFFFF, &markByte, 1);
+      }
+    return table;
+  }();
+  return starts[doubleDensity ? 1 : 0][static_cast<std::size_t>(mark & 0xFF)];
 }
 
 // The CRC of a field: its mark, then `count` bytes every `step`-th from `at`,
@@ -71,9 +83,7 @@ std::uint16_t SyncStart(bool doubleDensity) {
 bool FieldSound(const Raw& raw, bool doubleDensity, int mark, wide at, int count, int step) {
   const wide last = at + static_cast<wide>(count + 1) * step;
   if (raw.From(at) == 0 || last >= raw.Size()) return false;
-  const std::uint8_t markByte = static_cast<std::uint8_t>(mark);
-  std::uint16_t crc = Crc16(SyncStart(doubleDensity), &markByte, 1);
-  crc = Crc16(crc, raw.At(at), count, step);
+  const std::uint16_t crc = Crc16(MarkStart(doubleDensity, mark), raw.At(at), count, step);
   const int stored = raw.Byte(at + static_cast<wide>(count) * step) * 256 + raw.Byte(last);
   return crc == stored;
 }
@@ -219,7 +229,9 @@ std::optional<SectorMap> DmkSectorMap(const State& loaded) {
     if (cylinder >= kTrackTableSize) break;
     const wide record = kDmkHeaderSize + r * L;
     if (!map.AddTrack(static_cast<int>(cylinder), static_cast<int>(r % sides))) continue;
-    for (const Id& id : idsOf(record)) {
+    const std::vector<Id> ids = idsOf(record);
+    map.ReserveSectors(ids.size());
+    for (const Id& id : ids) {
       const int step = id.step;
       const int number = raw.Byte(id.mark + 3 * step);
       const int size = SectorSizeOfCode(raw.Byte(id.mark + 4 * step));
@@ -290,6 +302,7 @@ SectorMap DumpSectorMap(const State& loaded, const DumpShape& shape) {
       const wide start = (static_cast<wide>(c) * shape.sides + h) * shape.TrackBytes();
       if (start >= raw.Size()) return map;
       map.AddTrack(c, h);
+      map.ReserveSectors(static_cast<std::size_t>(shape.sectors));
       for (int k = 0; k < shape.sectors; ++k) {
         const wide at = start + static_cast<wide>(k) * shape.size;
         map.AddImageSector((h == 0 ? shape.firstId : shape.firstIdSide1) + k, shape.size, shape.size >= 256,

@@ -77,6 +77,10 @@ class SectorMap {
   // missing).  A track of a cylinder beyond the track tables, a head
   // beyond 1, or a track and side added twice is refused (false).
   bool AddTrack(int cylinder, int head);
+  // Room for `count` sectors on the track added last.
+  void ReserveSectors(std::size_t count) {
+    if (!tracks_.empty()) tracks_.back().sectors.reserve(count);
+  }
   void AddSector(int id, int size, bool doubleDensity, Soundness soundness, const std::uint8_t* from, wide available,
                  int step = 1);
   // A sector whose bytes begin at offset `at` of the image, every

@@ -23,7 +23,9 @@ constexpr int kHeavyNumerator = 2, kHeavyDenominator = 3;
 }  // namespace
 
 bool ListTextLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+  // Bytes that are the same are the same in any case.
+  const auto [from, to] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return std::lexicographical_compare(from, a.end(), to, b.end(), [](char x, char y) {
     return UpperLatin1(static_cast<unsigned char>(x)) < UpperLatin1(static_cast<unsigned char>(y));
   });
 }
