@@ -309,7 +309,7 @@ void DecodeHfe(State& s) {
   const auto decode = [&](std::size_t r, DmkTrack& t) {
     const int c = static_cast<int>(r) / sides, side = static_cast<int>(r) % sides;
     SideCells(s, h, c, side, stream, cells);
-    t = DecodeTrack(cells, FindMarks(cells), anyMfm, kLongestRecord - kPointerTable);
+    DecodeTrack(cells, FindMarks(cells), anyMfm, kLongestRecord - kPointerTable, t);
   };
   int L = standard;
   // The records of a cylinder, decoded from both its sides, go over the

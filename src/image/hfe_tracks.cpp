@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace vorlip {
@@ -125,6 +126,16 @@ int FmByte(const TrackCells& c, long long p, int width) {
   return width == 1 ? ByteOf16(static_cast<std::uint32_t>(w & 0xFFFF)) : ByteOf32(static_cast<std::uint32_t>(w));
 }
 
+// The byte of every 16 cells, filled on first use.
+std::uint8_t gBytes16[65536];
+
+bool FillByteTable() {
+  for (unsigned high = 0; high < 256; ++high)
+    for (unsigned low = 0; low < 256; ++low)
+      gBytes16[high << 8 | low] = static_cast<std::uint8_t>(kDataNibbles[low] << 4 | kDataNibbles[high]);
+  return true;
+}
+
 int FieldSize(int sizeCode) { return 128 << (sizeCode & 3); }
 
 // The search's tables: for every two bytes of cells, the offsets 0-7 back
@@ -137,15 +148,52 @@ int FieldSize(int sizeCode) { return 128 << (sizeCode & 3); }
 std::uint16_t gPairStarts[65536];
 std::uint8_t gByteStarts[256];
 
+// The two-cell FM marks as cells: transitions on the first or on the
+// second cell of each pair.
+constexpr std::array<std::uint64_t, 2 * kFmMarks.size()> DoubledMarks() {
+  std::array<std::uint64_t, 2 * kFmMarks.size()> t{};
+  for (std::size_t m = 0; m < kFmMarks.size(); ++m) {
+    std::uint64_t doubled = 0;
+    for (int j = 0; j < 16; ++j) doubled |= static_cast<std::uint64_t>((kFmMarks[m].cells >> j) & 1) << (2 * j);
+    t[2 * m] = doubled;
+    t[2 * m + 1] = doubled << 1;
+  }
+  return t;
+}
+constexpr std::array<std::uint64_t, 2 * kFmMarks.size()> kDoubledMarks = DoubledMarks();
+
+// A quicker look first, seven bytes at a time: a mark that begins up to 7
+// cells before one of bytes i to i+6 shows in the 64 cells of bytes i to
+// i+7.  Three syncs show a transition, three cells without and one with
+// (10001) 8 cells on; a two-cell FM mark, whose clock F5 comes first,
+// shows it 10 or 11 cells on; a one-cell FM mark shows two transitions side
+// by side in its first whole byte.  MFM has neither in its gaps of 4E and
+// 00, nor anywhere two transitions side by side.
+constexpr bool ShowsGap(std::uint64_t cells, int offset) { return ((cells >> offset) & 0x1F) == 0x11; }
+constexpr bool EveryMarkShowsItsGap() {
+  for (std::size_t m = 0; m < kDoubledMarks.size(); ++m)
+    if (!ShowsGap(kDoubledMarks[m], m % 2 ? 11 : 10)) return false;
+  return ShowsGap(kThreeSyncs, 8);
+}
+static_assert(EveryMarkShowsItsGap());
+
+constexpr bool EveryFmByteHasNeighbours() {
+  for (const FmPattern& m : kFmMarks)
+    for (int d = 0; d < 8; ++d) {
+      const unsigned byte = (m.cells >> d) & 0xFF;
+      if (!(byte & (byte >> 1))) return false;
+    }
+  return true;
+}
+static_assert(EveryFmByteHasNeighbours());
+
 bool FillStartTables() {
   for (int d = 0; d < 8; ++d) {
     const auto pair = [&](std::uint64_t pattern) { return static_cast<std::size_t>((pattern >> d) & 0xFFFF); };
     gPairStarts[pair(kThreeSyncs)] = static_cast<std::uint16_t>(gPairStarts[pair(kThreeSyncs)] | (1 << d));
+    for (const std::uint64_t pattern : kDoubledMarks)
+      gPairStarts[pair(pattern)] = static_cast<std::uint16_t>(gPairStarts[pair(pattern)] | (0x100 << d));
     for (const FmPattern& m : kFmMarks) {
-      std::uint64_t doubled = 0;
-      for (int j = 0; j < 16; ++j) doubled |= static_cast<std::uint64_t>((m.cells >> j) & 1) << (2 * j);
-      for (const std::uint64_t pattern : {doubled, doubled << 1})
-        gPairStarts[pair(pattern)] = static_cast<std::uint16_t>(gPairStarts[pair(pattern)] | (0x100 << d));
       const std::size_t byte = (m.cells >> d) & 0xFF;
       gByteStarts[byte] = static_cast<std::uint8_t>(gByteStarts[byte] | (1 << d));
     }
@@ -183,22 +231,49 @@ bool MarkAt(const TrackCells& cells, long long c, int kinds, TrackMark& mark) {
   return false;
 }
 
-// The first mark at or after cell `from`.
+// The mark of a candidate beginning up to 7 cells before byte `i` and at
+// or after cell `from`, by the tables.
+bool MarkBeforeByte(const TrackCells& cells, std::size_t i, long long from, TrackMark& mark) {
+  const std::uint8_t* bits = cells.bits.data();
+  const std::uint32_t pair = bits[i] | (i + 1 < cells.bits.size() ? bits[i + 1] << 8 : 0u);
+  const unsigned starts = gPairStarts[pair], fm1 = gByteStarts[bits[i]];
+  // The offsets back from byte i, the farthest first.
+  for (unsigned back = (starts | (starts >> 8) | fm1) & 0xFF; back;) {
+    const int d = std::bit_width(back) - 1;
+    back &= ~(1u << d);
+    const long long c = 8 * static_cast<long long>(i) - d;
+    if (c < from) continue;
+    const int kinds = static_cast<int>(((starts >> d) & 1) | (((fm1 >> d) & 1) << 1) | (((starts >> (8 + d)) & 1) << 2));
+    if (MarkAt(cells, c, kinds, mark)) return true;
+  }
+  return false;
+}
+
+// Whether a mark can begin within 7 cells before one of the bytes from
+// `at` to at[6] (at[7] in the buffer too).
+bool MayHoldMark(const std::uint8_t* at) {
+  std::uint64_t x;
+  std::memcpy(&x, at, 8);
+  const std::uint64_t neighbours = x & (x >> 1) & 0x007F7F7F7F7F7F7FULL;
+  const std::uint64_t gaps = x & ~(x >> 1) & ~(x >> 2) & ~(x >> 3) & (x >> 4);
+  return (neighbours | gaps) != 0;
+}
+
+// The first mark at or after cell `from`, looking at the bytes seven at a
+// time, each seven by the tables where MayHoldMark holds.
 bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
   static const bool filled = FillStartTables();
   (void)filled;
+  if (cells.count <= 0) return false;
   const std::uint8_t* bits = cells.bits.data();
-  const std::size_t bytes = cells.bits.size();
-  for (std::size_t i = static_cast<std::size_t>(from >> 3); 8 * static_cast<long long>(i) < cells.count; ++i) {
-    const std::uint32_t pair = bits[i] | (i + 1 < bytes ? bits[i + 1] << 8 : 0u);
-    const unsigned starts = gPairStarts[pair], fm1 = gByteStarts[bits[i]];
-    if (!(starts | fm1)) continue;
-    for (int d = 7; d >= 0; --d) {
-      const long long c = 8 * static_cast<long long>(i) - d;
-      if (c < from) continue;
-      const int kinds = static_cast<int>(((starts >> d) & 1) | (((fm1 >> d) & 1) << 1) | (((starts >> (8 + d)) & 1) << 2));
-      if (kinds && MarkAt(cells, c, kinds, mark)) return true;
-    }
+  const std::size_t end = static_cast<std::size_t>((cells.count + 7) / 8), bytes = cells.bits.size();
+  std::size_t i = static_cast<std::size_t>(std::max(0LL, from) >> 3);
+  while (i < end) {
+    std::size_t w = i / 7;
+    while (7 * w < end && 7 * w + 8 <= bytes && !MayHoldMark(bits + 7 * w)) ++w;
+    i = std::max(i, 7 * w);
+    for (const std::size_t last = std::min(7 * w + 7, end); i < last; ++i)
+      if (MarkBeforeByte(cells, i, from, mark)) return true;
   }
   return false;
 }
@@ -232,9 +307,16 @@ std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const Tr
   return marks;
 }
 
-DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, bool doubleRate, int longest) {
-  DmkTrack out;
-  out.bytes.reserve(static_cast<std::size_t>(std::max(0, longest)));
+void DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, bool doubleRate, int longest, DmkTrack& out) {
+  static const bool filled = FillByteTable();
+  (void)filled;
+  longest = std::max(0, longest);
+  out.bytes.resize(static_cast<std::size_t>(longest));
+  out.ids.clear();
+  out.weak.clear();
+  out.used = 0;
+  std::uint8_t* const to = out.bytes.data();
+  int length = 0;
   // The encoding bytes are read in: that of the mark last passed.
   bool mfm = marks.empty() ? doubleRate : marks.front().mfm;
   int width = marks.empty() ? 1 : marks.front().fmWidth;
@@ -246,51 +328,48 @@ DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& mark
   const bool anyWeak = !cells.weak.empty();
   // `n` bytes from `pos` on in the present encoding.
   const auto run = [&](long long n) {
-    n = std::min<long long>(n, (longest - static_cast<long long>(out.bytes.size())) / copies() + 1);
+    n = std::min<long long>(n, (longest - length) / copies() + 1);
     if (n <= 0) return;
     const long long step = byteCells();
-    const std::size_t b0 = static_cast<std::size_t>(pos >> 3);
-    if (step == 16 && !anyWeak && b0 + 2 * static_cast<std::size_t>(n) + 8 < cells.bits.size()) {
-      // One alignment for the whole run: two bytes of cells a byte, three
-      // bytes from each eight read.
-      n = std::min<long long>(n, longest - static_cast<long long>(out.bytes.size()));
-      const std::uint8_t* bits = cells.bits.data() + b0;
+    long long i = 0;
+    if (step == 16 && !anyWeak) {
+      // One alignment for the whole run: each byte from the four bytes of
+      // cells that hold its 16, read as long as they lie in the buffer.
+      n = std::min<long long>(n, longest - length);
+      const std::size_t b0 = static_cast<std::size_t>(pos >> 3), stored = cells.bits.size();
       const int shift = static_cast<int>(pos & 7);
-      const std::size_t at = out.bytes.size();
-      out.bytes.resize(at + static_cast<std::size_t>(n));
-      std::uint8_t* to = out.bytes.data() + at;
-      const auto byte = [](std::uint64_t v) {
-        return static_cast<std::uint8_t>(kDataNibbles[v & 0xFF] << 4 | kDataNibbles[(v >> 8) & 0xFF]);
+      const std::uint8_t* bits = cells.bits.data() + b0;
+      std::uint8_t* into = to + length;
+      const long long fast = b0 + 4 <= stored ? std::min(n, static_cast<long long>((stored - b0 - 4) / 2 + 1)) : 0;
+      const auto byte = [&](long long k) {
+        std::uint32_t v;
+        std::memcpy(&v, bits + 2 * k, 4);
+        return gBytes16[(v >> shift) & 0xFFFF];
       };
-      long long i = 0;
-      for (; i + 3 <= n; i += 3, bits += 6) {
-        std::uint64_t w;
-        std::memcpy(&w, bits, 8);
-        // The data cells of three bytes, each byte's in the low half of its 16 bits.
-        std::uint64_t x = (w >> shift >> 1) & 0x555555555555ULL;
-        x = (x | (x >> 1)) & 0x333333333333ULL;
-        x = (x | (x >> 2)) & 0x0F0F0F0F0F0FULL;
-        x = (x | (x >> 4)) & 0x00FF00FF00FFULL;
-        to[i] = kReversed[x & 0xFF];
-        to[i + 1] = kReversed[(x >> 16) & 0xFF];
-        to[i + 2] = kReversed[(x >> 32) & 0xFF];
+      for (; i + 4 <= fast; i += 4) {
+        into[i] = byte(i);
+        into[i + 1] = byte(i + 1);
+        into[i + 2] = byte(i + 2);
+        into[i + 3] = byte(i + 3);
       }
-      for (; i < n; ++i, bits += 2) to[i] = byte((bits[0] | bits[1] << 8 | bits[2] << 16) >> shift);
+      for (; i < fast; ++i) into[i] = byte(i);
+      for (; i < n; ++i) into[i] = static_cast<std::uint8_t>(MfmByte(cells, pos + 16 * i));
+      length += static_cast<int>(n);
       pos += n * step;
       return;
     }
-    for (long long i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
       const int byte = mfm ? MfmByte(cells, pos) : FmByte(cells, pos, width);
       const bool weak = anyWeak && cells.AnyWeak(pos, pos + step);
-      for (int k = 0; k < copies() && static_cast<int>(out.bytes.size()) < longest; ++k) {
-        if (weak) out.weak.push_back(static_cast<int>(out.bytes.size()));
-        out.bytes.push_back(static_cast<std::uint8_t>(byte));
+      for (int k = 0; k < copies() && length < longest; ++k) {
+        if (weak) out.weak.push_back(length);
+        to[length++] = static_cast<std::uint8_t>(byte);
       }
       pos += step;
     }
   };
   std::size_t next = 0;
-  while (static_cast<int>(out.bytes.size()) < longest) {
+  while (length < longest) {
     if (next < marks.size()) {
       const TrackMark& m = marks[next];
       if (pos + byteCells() <= startOf(m)) {
@@ -302,7 +381,7 @@ DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& mark
       pos = startOf(m);
       mfm = m.mfm;
       width = m.fmWidth;
-      const int offset = static_cast<int>(out.bytes.size()) + (m.mfm ? kSyncCells / 16 : 0);
+      const int offset = length + (m.mfm ? kSyncCells / 16 : 0);
       int fieldBytes = 0;
       if (m.byte == kIdMark) {
         const int code = mfm ? MfmByte(cells, m.cell + 64) : FmByte(cells, m.cell + 64LL * width, width);
@@ -318,8 +397,8 @@ DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& mark
     if (pos + byteCells() > cells.count) break;
     run((cells.count - pos) / byteCells());
   }
-  out.used = std::min(out.used, static_cast<int>(out.bytes.size()));
-  return out;
+  out.used = std::min(out.used, length);
+  out.bytes.resize(static_cast<std::size_t>(length));
 }
 
 }  // namespace vorlip

@@ -2,6 +2,9 @@
 // The bit cells of one side of one track, and their decoding into the
 // bytes and ID-mark pointers of a DMK track record (hfe_tracks.cpp).
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace vorlip {
@@ -33,9 +36,30 @@ struct TrackMark {
 // With `until`, the search ends at the first mark it holds for.
 std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const TrackMark&) = nullptr);
 
+// Bytes a resize leaves as they are, for buffers every byte of which is
+// written before it is read.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A DMK track record's contents after its pointer table.
 struct DmkTrack {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> bytes;
   // Offsets in `bytes` of the ID marks, and their density.
   struct Id {
     int offset = 0;
@@ -50,7 +74,8 @@ struct DmkTrack {
 // mark before it.  With `doubleRate` the bytes are those of a double-density
 // track (16 cells each): an FM byte of two-cell FM cells is written twice,
 // as DMK files keep single density on such tracks; else one byte for each
-// FM byte.  At most `longest` bytes.
-DmkTrack DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, bool doubleRate, int longest);
+// FM byte.  At most `longest` bytes.  `out` may be a track decoded before,
+// whose buffers are used again.
+void DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, bool doubleRate, int longest, DmkTrack& out);
 
 }  // namespace vorlip
