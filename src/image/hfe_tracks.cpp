@@ -254,13 +254,14 @@ bool MarkBeforeByte(const TrackCells& cells, std::size_t i, long long from, Trac
 bool MayHoldMark(const std::uint8_t* at) {
   std::uint64_t x;
   std::memcpy(&x, at, 8);
-  const std::uint64_t neighbours = x & (x >> 1) & 0x007F7F7F7F7F7F7FULL;
-  const std::uint64_t gaps = x & ~(x >> 1) & ~(x >> 2) & ~(x >> 3) & (x >> 4);
+  const std::uint64_t next = x >> 1;
+  const std::uint64_t neighbours = x & next & 0x007F7F7F7F7F7F7FULL;
+  const std::uint64_t gaps = x & (x >> 4) & ~(((x | next) >> 1) | (x >> 3));
   return (neighbours | gaps) != 0;
 }
 
 // The first mark at or after cell `from`, looking at the bytes seven at a
-// time, each seven by the tables where MayHoldMark holds.
+// time from `from` on, each seven by the tables where MayHoldMark holds.
 bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
   static const bool filled = FillStartTables();
   (void)filled;
@@ -269,10 +270,8 @@ bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
   const std::size_t end = static_cast<std::size_t>((cells.count + 7) / 8), bytes = cells.bits.size();
   std::size_t i = static_cast<std::size_t>(std::max(0LL, from) >> 3);
   while (i < end) {
-    std::size_t w = i / 7;
-    while (7 * w < end && 7 * w + 8 <= bytes && !MayHoldMark(bits + 7 * w)) ++w;
-    i = std::max(i, 7 * w);
-    for (const std::size_t last = std::min(7 * w + 7, end); i < last; ++i)
+    while (i < end && i + 8 <= bytes && !MayHoldMark(bits + i)) i += 7;
+    for (const std::size_t last = std::min(i + 7, end); i < last; ++i)
       if (MarkBeforeByte(cells, i, from, mark)) return true;
   }
   return false;
