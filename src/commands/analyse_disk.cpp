@@ -64,6 +64,9 @@ struct Findings {
   bool refused = false;        // a reading refused the file for good (an image for reaching real disks)
   RecognisedDisk shape;        // the first container a reading recognised and scanned
   ImageBytes loadedBytes;      // the IMD reading: the bytes as loaded, for the rows after it
+  // The reading of other tools' DMK files: the bytes it rewrote in the
+  // bytes it borrowed, as they were, put back when it gives them back.
+  std::vector<RewrittenBytes> rewritten;
 };
 
 // The disk as a reading that ran left it, when it recognised a container.
@@ -76,7 +79,9 @@ void NoteShape(const State& read, Findings& found) {
 struct Row {
   const char* name;
   bool afterDecision;  // tried also after a reading decided without listing a file
-  bool borrowsBytes;   // only reads diskbuf: it borrows the bytes instead of a copy of them
+  // It only reads diskbuf, or notes what it rewrites (Findings::rewritten):
+  // it borrows the bytes instead of a copy of them.
+  bool borrowsBytes;
   bool (*guard)(const State& loaded, const Findings& found);
   void (*read)(State& s, HeldWindow& w, Findings& found, Reading& reading);
 };
@@ -133,7 +138,7 @@ void ReadOtherToolsDmk(State& s, HeldWindow& w, Findings& found, Reading& readin
     found.refused = true;
     return;
   }
-  ScanDmkOtherTools(s);
+  ScanDmkOtherTools(s, &found.rewritten);
   reading.end = LocateDirectory(s, w, false);
 }
 
@@ -211,7 +216,7 @@ constexpr Row kReadings[] = {
     {kImdReading, false, false, ImdGuard, ReadImd},
     {kHfeReading, false, false, HfeGuard, ReadHfe},
     {kStandardReading, false, false, Always, ReadStandard},
-    {kOtherToolsDmkReading, false, false, OtherToolsDmkGuard, ReadOtherToolsDmk},
+    {kOtherToolsDmkReading, false, true, OtherToolsDmkGuard, ReadOtherToolsDmk},
     {kDumpReading, false, false, DumpGuard, ReadDump},
     {kCpmReading, true, true, CpmGuard, ReadCpmDisk},
 };
@@ -230,7 +235,7 @@ State FreshState(const State& loaded, bool withBytes = true) {
   fresh.extra.hfe = loaded.extra.hfe;
   fresh.extra.hfeWeakBytes = loaded.extra.hfeWeakBytes;
   if (withBytes) {
-    fresh.diskbuf.Replace(loaded.diskbuf.bytes().size());
+    fresh.diskbuf.Replace(loaded.diskbuf.bytes().size(), true);
     std::copy(loaded.diskbuf.bytes().begin(), loaded.diskbuf.bytes().end(), fresh.diskbuf.bytes().begin());
   }
   fresh.filebuf.Replace(loaded.filebuf.bytes().size());
@@ -272,7 +277,11 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
     }
     const bool listsAFile = ListsAFile(target);
     if (!listsAFile) NoteShape(target, found);
-    if (borrowed && !listsAFile) fresh->diskbuf.bytes().swap(source.diskbuf.bytes());
+    if (borrowed && !listsAFile) {
+      PutBackRewritten(*fresh, found.rewritten);
+      found.rewritten.clear();
+      fresh->diskbuf.bytes().swap(source.diskbuf.bytes());
+    }
     if (listsAFile || (reading.decides && found.refused)) {
       if (!first) s = std::move(*fresh);
       held.PassOn(w);
@@ -280,9 +289,10 @@ AnalysisEnd RunReadings(State& s, Window& w, const Row* first, const Row* last, 
     }
     // A scan that ended before decoding left the bytes as loaded.
     if (loaded && !bytesKept) {
-      if (found.loadedBytes.empty())
-        loaded->diskbuf.bytes() = s.diskbuf.bytes();
-      else
+      if (found.loadedBytes.empty()) {
+        loaded->diskbuf.Replace(s.diskbuf.bytes().size(), true);
+        std::copy(s.diskbuf.bytes().begin(), s.diskbuf.bytes().end(), loaded->diskbuf.bytes().begin());
+      } else
         loaded->diskbuf.bytes() = std::move(found.loadedBytes);
       bytesKept = true;
     }

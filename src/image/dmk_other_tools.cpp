@@ -173,7 +173,7 @@ bool PassesDmkStructureTest(const State& s) {
   return s.diskbuf.at(kDmkHeaderSize + pointer) == kIdMark;
 }
 
-void ScanDmkOtherTools(State& s) {
+void ScanDmkOtherTools(State& s, std::vector<RewrittenBytes>* noted) {
   namespace rule = other_tools_rule;
   OtherToolsDmk& o = s.dmkOtherTools;
   o = OtherToolsDmk{};
@@ -286,9 +286,19 @@ void ScanDmkOtherTools(State& s) {
       const DataField field = FindDataField(s, id);
       if (!field.found || !DoubledDataInside(s, field) || !rewritten.insert(field.data).second) continue;
       std::uint8_t* bytes = s.diskbuf.range(field.data, 2 * kSectorSize);
+      if (noted) {
+        noted->emplace_back();
+        noted->back().at = field.data;
+        std::copy(bytes, bytes + kSectorSize, noted->back().was.begin());
+      }
       for (int i = 0; i < kSectorSize; ++i) bytes[i] = bytes[2 * i];
     }
   o.undoubled.assign(rewritten.begin(), rewritten.end());
+}
+
+void PutBackRewritten(State& s, const std::vector<RewrittenBytes>& rewritten) {
+  for (auto at = rewritten.rbegin(); at != rewritten.rend(); ++at)
+    std::copy(at->was.begin(), at->was.end(), s.diskbuf.range(at->at, kSectorSize));
 }
 
 void FindDmkOtherTools(State& s) {

@@ -1,6 +1,10 @@
 #pragma once
 // The reading of DMK files written by other tools, for the files the
 // standard reading gives nothing on (see dmk_other_tools.cpp).
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "state/state.h"
 
 namespace vorlip {
@@ -34,7 +38,17 @@ bool PassesDmkStructureTest(const State& s);
 // the rules for other tools' files; turns dmkOtherTools on.  Rewrites, in
 // diskbuf, each single-density sector stored with every byte doubled so
 // that its 256 data bytes follow its data mark as on any other sector.
-void ScanDmkOtherTools(State& s);
+// With `rewritten`, each rewritten run is noted there as it was before
+// (before it is rewritten), for PutBackRewritten.
+struct RewrittenBytes {
+  wide at = 0;
+  std::array<std::uint8_t, 256> was{};
+};
+void ScanDmkOtherTools(State& s, std::vector<RewrittenBytes>* rewritten = nullptr);
+
+// Puts the bytes noted by ScanDmkOtherTools back into diskbuf, the last
+// rewritten first: diskbuf is then as it was before the scan.
+void PutBackRewritten(State& s, const std::vector<RewrittenBytes>& rewritten);
 
 // FindSector's DMK search on such a disk.
 void FindDmkOtherTools(State& s);

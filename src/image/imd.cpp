@@ -192,7 +192,10 @@ void ScanImd(State& s, ImageBytes& loaded) {
   for (const ImdTrack& track : image->tracks)
     for (const ImdSector& sector : track.sectors)
       if (sector.size == kSectorSize) decodedSize += kSectorSize;
-  ImageBytes decoded(static_cast<std::size_t>(decodedSize) + 1);
+  ImageBytes decoded;
+  decoded.reserve(static_cast<std::size_t>(decodedSize) + 1);
+  image_memory::PrepareForWriting(decoded.data(), decoded.capacity());
+  decoded.resize(static_cast<std::size_t>(decodedSize) + 1);
   wide next = 0;
   for (std::size_t t = 0; t < image->tracks.size(); ++t) {
     ImdTrack& track = image->tracks[t];

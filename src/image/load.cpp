@@ -21,9 +21,9 @@ namespace vorlip {
 
 namespace {
 
-void Replace(ByteBuffer& buffer, wide length) {
+void Replace(ByteBuffer& buffer, wide length, bool whole) {
   try {
-    buffer.Replace(static_cast<std::size_t>(length) + 1);
+    buffer.Replace(static_cast<std::size_t>(length) + 1, whole);
   } catch (const std::bad_alloc&) {
     Fail(FailureKind::OutOfMemory, "not enough memory for an image of " + std::to_string(length) + " bytes", length);
   }
@@ -213,8 +213,8 @@ void LoadImage(State& s, Window& w) {
   if (length > kLargestImage) Fail(FailureKind::ImageTooLarge, "image file of " + std::to_string(length) + " bytes is too large", length);
 
   s.jv3index.reset();
-  Replace(s.diskbuf, length);
-  Replace(s.filebuf, length);
+  Replace(s.diskbuf, length, true);
+  Replace(s.filebuf, length, false);
   std::size_t got = length ? std::fread(s.diskbuf.bytes().data(), 1, static_cast<std::size_t>(length), f) : 0;
   s.fileend = static_cast<int32>(length);
   file.reset();

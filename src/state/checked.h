@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "state/failure.h"
+#include "state/image_memory.h"
 
 namespace vorlip {
 
@@ -70,9 +71,9 @@ class FixedTable {
   std::array<T, N> values_{};
 };
 
-// Memory for the image buffers, handed out already zero (by calloc, which
-// takes fresh zero pages for large blocks) and not written again when the
-// buffer is sized: a page of a buffer is only touched when a byte of it is.
+// Memory for the image buffers, handed out already zero (state/image_memory.h)
+// and not written again when the buffer is sized: a page of a buffer is
+// only touched when a byte of it is.
 template <class T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -80,11 +81,12 @@ struct ZeroedAllocator {
   template <class U>
   ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(std::size_t n) {
-    void* p = std::calloc(n ? n : 1, sizeof(T));
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = image_memory::Allocate(n * sizeof(T));
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, std::size_t) { std::free(p); }
+  void deallocate(T* p, std::size_t n) { image_memory::Release(p, n * sizeof(T)); }
   // Sizing without a value leaves the (zero) memory as it is.
   template <class U>
   void construct(U* p) noexcept {
@@ -126,8 +128,11 @@ class ByteBuffer {
   ImageBytes& bytes() { return bytes_; }
   const ImageBytes& bytes() const { return bytes_; }
   // A new buffer of `count` zero bytes; the previous one is released first.
-  void Replace(std::size_t count) {
+  // `whole`: the buffer is about to be written whole (state/image_memory.h).
+  void Replace(std::size_t count, bool whole = false) {
     ImageBytes().swap(bytes_);
+    bytes_.reserve(count);
+    if (whole) image_memory::PrepareForWriting(bytes_.data(), bytes_.capacity());
     bytes_.resize(count);
   }
 

@@ -13,7 +13,7 @@ static_assert(sizeof(State) == 1552, "the state record changed: copy its new fie
 namespace {
 
 void CopyBuffer(const ByteBuffer& from, ByteBuffer& to) {
-  to.Replace(from.bytes().size());
+  to.Replace(from.bytes().size(), true);
   std::copy(from.bytes().begin(), from.bytes().end(), to.bytes().begin());
 }
 

@@ -162,6 +162,22 @@ TEST_F(CommandTest, AFailedStandardReadingAndAFailedSecondEndWithTheStandardFail
   EXPECT_TRUE(w.Printed().empty());
 }
 
+TEST_F(CommandTest, TheSecondReadingLeavesTheBytesAsLoadedWhenItIsNotTaken) {
+  // Doubled single-density sectors, which the second reading rewrites in
+  // place, on disks it lists nothing on: without directory marks, and cut
+  // inside a record (the first case above).
+  DosDisk d({.tracks = 40, .sides = 1, .sectorsPerSide = 10, .doubleDensity = false, .dirSectors = 0});
+  Bytes cut = Kind("doubled-single-density").image;
+  cut.resize(16 + 10 * 6400 + 100);
+  for (const Bytes& image : {ToOtherToolsDmk(d.disk(), {.trackLength = 6400}), cut}) {
+    const OpenResult opened = OpenImage(image);
+    EXPECT_EQ(opened.reading, kStandardReading);
+    Bytes loaded = image;
+    loaded.push_back(0);
+    EXPECT_EQ(Contents(s.diskbuf), loaded);
+  }
+}
+
 TEST_F(CommandTest, ADiskTheStandardReadingListsIsNeverReadAgain) {
   // Listed by the standard reading although its directory begins a track
   // earlier than the marks say: its listing stands.
