@@ -187,7 +187,8 @@ struct Job {
   std::string folder;  // DIR/STEM, settled in the order of the images
   std::string archiveFolder;  // an image inside an archive: DIR/ARCHIVESTEM, made before `folder`
   std::vector<std::string> problems;  // for standard error, without --json
-  std::string printed;                // its line, or its JSON object (-v: after the line of every file)
+  std::string printed;                // its line (-v: after the line of every file)
+  std::vector<std::string> json;      // --json: its object and line end, in parts
   bool fully = false, partly = false, folderFailed = false;
   int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0, salvaged = 0;
 };
@@ -274,8 +275,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
     }
   }
   if (a.json) {
-    job.printed = ImageJson(report);
-    job.printed += '\n';
+    job.json = ImageJsonLine(report);
   } else if (a.quiet) {
     // Only problems: the line of an image not listed fully, on standard error.
     if (!report.ListedFully()) {
@@ -364,6 +364,7 @@ int Extract(const Arguments& a) {
         progress.Clear();
         for (const std::string& problem : job.problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
         Out(job.printed);
+        for (const std::string& part : job.json) Out(part);
         if (job.fully)
           ++fully;
         else if (job.partly)
@@ -379,6 +380,7 @@ int Extract(const Arguments& a) {
         folderFailures += job.folderFailed ? 1 : 0;
         // Done with: the memory goes back for the images still to come.
         std::string().swap(job.printed);
+        std::vector<std::string>().swap(job.json);
         std::vector<std::string>().swap(job.problems);
       });
   progress.Clear();

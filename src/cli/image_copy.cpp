@@ -99,8 +99,13 @@ void ImageReport::Add(const FileReport& f) {
     ++salvaged_;
   if (f.stopped && ++stopped_ == 1) firstStopped_ = f.reason;
   if (json) {
-    if (files_ > 1) filesJson_ += ", ";
-    AppendFileJson(filesJson_, f);
+    constexpr std::size_t kBlock = 64 * 1024;
+    if (filesJson_.empty() || filesJson_.back().size() >= kBlock) {
+      filesJson_.emplace_back();
+      filesJson_.back().reserve(kBlock + 1024);
+    }
+    if (files_ > 1) filesJson_.back() += ", ";
+    AppendFileJson(filesJson_.back(), f);
   }
 }
 
@@ -114,25 +119,34 @@ void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, boo
                  const std::function<void(const FileReport&)>& done, const ContentChoice& content, bool salvage) {
   // Every save name is settled before the first copy: the first entry of a
   // name keeps it, later ones are numbered.  Only the names are kept for
-  // every entry.
-  struct Names {
-    std::string own;   // the entry's own save name
-    std::string save;  // the name it was given
-  };
-  std::vector<Names> names(chosen.size());
+  // every entry, one after the other: the entry's own save name, then the
+  // name it was given.
+  std::string names;
+  std::vector<std::size_t> ends;  // of the own name and the given one, per entry
+  ends.reserve(2 * chosen.size());
   NameClaims claims;
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     std::optional<EntryFacts> facts = ListedEntryFacts(s, s.List1.ItemData(chosen[k]), s.List2.ItemData(chosen[k]));
-    if (!facts) continue;  // the copy fails and says why
-    names[k].own = SaveNameOf(*facts);
-    names[k].save = claims.Claim(names[k].own, true);
+    if (facts) {  // else the copy fails and says why
+      const std::string own = SaveNameOf(*facts);
+      names += own;
+      ends.push_back(names.size());
+      names += claims.Claim(own, true);
+    } else {
+      ends.push_back(names.size());
+    }
+    ends.push_back(names.size());
   }
+  const auto name = [&](std::size_t at) {
+    const std::size_t start = at ? ends[at - 1] : 0;
+    return names.substr(start, ends[at] - start);
+  };
   const auto reportOf = [&](std::size_t k) {
     FileReport f;
     f.index = chosen[k];
     f.name = ShownName(s.List1.Text(f.index));
-    f.saveName = names[k].save;
-    if (f.saveName != names[k].own) f.renamedFrom = names[k].own;
+    f.saveName = name(2 * k + 1);
+    if (std::string own = name(2 * k); f.saveName != own) f.renamedFrom = std::move(own);
     return f;
   };
   const long long limit = kOutputPerImageByte * s.fileend;
@@ -151,6 +165,7 @@ void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, boo
   std::size_t k = 0;
   for (; k < chosen.size() && !(limited && written > limit); ++k) {
     FileReport f = reportOf(k);
+    const std::string own = name(2 * k);
     s.List1.ListIndex = f.index;
     CopyOptions options;
     options.exact = exact;
@@ -161,7 +176,7 @@ void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, boo
     // A file of the run that has the name (another image's, in a folder
     // that is the same as this one) keeps it: the entry is numbered on.
     options.written = &runFiles;
-    options.otherName = [&claims, &name = names[k].own] { return claims.Claim(name, true); };
+    options.otherName = [&claims, &own] { return claims.Claim(own, true); };
     if (!f.saveName.empty()) options.saveName = f.saveName;
     if (content.Any())
       options.reshape = [&content](State& st, std::optional<long long> size) { return Reshape(st, size, content); };
@@ -180,7 +195,7 @@ void CopyEntries(State& s, ConsoleWindow& w, const std::vector<int>& chosen, boo
     f.copy = CopyCommand(s, w, options);
     if (!f.copy.keptPath.empty()) {
       f.saveName = TextFromPath(PathFromText(f.copy.path).filename());
-      f.renamedFrom = names[k].own;
+      f.renamedFrom = own;
     }
     f.result = ResultOf(f.copy.outcome);
     f.reason = ReasonOf(f.copy);
@@ -238,7 +253,7 @@ std::string NotWrittenLine(const FileReport& f) {
   }
 }
 
-std::string ImageJson(const ImageReport& r) {
+std::vector<std::string> ImageJsonLine(ImageReport& r) {
   std::string out = "{\"image\": ";
   AppendJsonString(out, ValidUtf8(r.image));
   AppendText(out, "folder", r.folder);
@@ -269,10 +284,10 @@ std::string ImageJson(const ImageReport& r) {
   AppendNumber(out, "skipped", r.Count(FileResult::Skipped));
   AppendNumber(out, "failed", r.Count(FileResult::Failed));
   out += ", \"files\": [";
-  out.reserve(out.size() + r.FilesJson().size() + 3);  // room for the line end a caller adds
-  out += r.FilesJson();
-  out += "]}";
-  return out;
+  std::vector<std::string> parts = r.TakeFilesJson();
+  parts.insert(parts.begin(), std::move(out));
+  parts.emplace_back("]}\n");
+  return parts;
 }
 
 std::string FolderProblem(const std::string& folder) {

@@ -69,15 +69,16 @@ struct ImageReport {
   // "stopped before N more entries: ..." for the entries the output limit
   // stopped, or "" when it stopped none.
   std::string StoppedLine() const;
-  // The files' JSON objects so far, joined by ", " (with `json`).
-  const std::string& FilesJson() const { return filesJson_; }
+  // The files' JSON objects so far, joined by ", " (with `json`), in
+  // blocks of some 64 KiB; moved out of the report.
+  std::vector<std::string> TakeFilesJson() { return std::move(filesJson_); }
 
  private:
   int files_ = 0;
   int counts_[4] = {0, 0, 0, 0};
   int damaged_ = 0, salvaged_ = 0, stopped_ = 0;
   std::string firstStopped_;  // the reason of the first entry stopped
-  std::string filesJson_;
+  std::vector<std::string> filesJson_;
 };
 
 // Copies the entries at the list indexes `chosen` and gives `done` the
@@ -101,8 +102,10 @@ std::string WroteLine(const FileReport& f);
 // The plain line of a file not written (without the program's name).
 std::string NotWrittenLine(const FileReport& f);
 
-// The image's report as one JSON object, without a line end.
-std::string ImageJson(const ImageReport& r);
+// The image's report as one JSON object and a line end, in parts to be
+// written one after the other (a large report is never copied into one
+// string); the files' objects are moved out of `r`.
+std::vector<std::string> ImageJsonLine(ImageReport& r);
 
 // Why `folder` cannot take the files: "" when it is a folder (or a link to
 // one), else the system's reason in words.

@@ -103,7 +103,8 @@ int Copy(const Arguments& a) {
       Out(passed + "\n");
   }
   report.messages = w.Messages();
-  if (a.json) Out(ImageJson(report) + "\n");
+  if (a.json)
+    for (const std::string& part : ImageJsonLine(report)) Out(part);
   if (!chosen) return 1;
   if (a.strict && report.WrittenDamaged() > 0) return 1;
   if (report.WrittenSalvaged() > 0) return 1;
