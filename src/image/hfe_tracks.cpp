@@ -126,27 +126,19 @@ int FmByte(const TrackCells& c, long long p, int width) {
   return width == 1 ? ByteOf16(static_cast<std::uint32_t>(w & 0xFFFF)) : ByteOf32(static_cast<std::uint32_t>(w));
 }
 
-// The byte of every 16 cells, filled on first use.
-std::uint8_t gBytes16[65536];
-
-bool FillByteTable() {
-  for (unsigned high = 0; high < 256; ++high)
-    for (unsigned low = 0; low < 256; ++low)
-      gBytes16[high << 8 | low] = static_cast<std::uint8_t>(kDataNibbles[low] << 4 | kDataNibbles[high]);
-  return true;
+// The byte of every 16 cells (a plain array: a compiler's budget for
+// working out constants goes further on it).
+struct ByteTable {
+  std::uint8_t of[65536];
+};
+constexpr ByteTable Bytes16() {
+  ByteTable t{};
+  for (unsigned v = 0; v < 65536; ++v) t.of[v] = static_cast<std::uint8_t>(kDataNibbles[v & 0xFF] << 4 | kDataNibbles[v >> 8]);
+  return t;
 }
+constexpr ByteTable kBytes16 = Bytes16();
 
 int FieldSize(int sizeCode) { return 128 << (sizeCode & 3); }
-
-// The search's tables: for every two bytes of cells, the offsets 0-7 back
-// from the first at which three syncs (low byte) or a two-cell FM mark
-// (high byte) can begin, the two bytes being the first whole ones of the
-// pattern; for every byte, the same for one-cell FM marks.  Patterns begin
-// at so few of them that a search looks at little more than each byte once;
-// the tables are written only where a pattern can begin, so their other
-// pages are never given memory.
-std::uint16_t gPairStarts[65536];
-std::uint8_t gByteStarts[256];
 
 // The two-cell FM marks as cells: transitions on the first or on the
 // second cell of each pair.
@@ -187,19 +179,60 @@ constexpr bool EveryFmByteHasNeighbours() {
 }
 static_assert(EveryFmByteHasNeighbours());
 
-bool FillStartTables() {
-  for (int d = 0; d < 8; ++d) {
-    const auto pair = [&](std::uint64_t pattern) { return static_cast<std::size_t>((pattern >> d) & 0xFFFF); };
-    gPairStarts[pair(kThreeSyncs)] = static_cast<std::uint16_t>(gPairStarts[pair(kThreeSyncs)] | (1 << d));
-    for (const std::uint64_t pattern : kDoubledMarks)
-      gPairStarts[pair(pattern)] = static_cast<std::uint16_t>(gPairStarts[pair(pattern)] | (0x100 << d));
-    for (const FmPattern& m : kFmMarks) {
-      const std::size_t byte = (m.cells >> d) & 0xFF;
-      gByteStarts[byte] = static_cast<std::uint8_t>(gByteStarts[byte] | (1 << d));
+// The search's tables: for the two bytes of cells at which three syncs or a
+// two-cell FM mark can have their first whole ones, the offsets 0-7 back
+// from the first at which they can begin (bits 0-7 three syncs, 8-15 the FM
+// mark), in slots by the two bytes' value (empty slots hold none); for every
+// byte, the same for one-cell FM marks.
+struct PairStart {
+  std::uint16_t pair;
+  std::uint16_t starts;
+};
+constexpr std::size_t kPairSlots = 512;
+struct PairTable {
+  PairStart slot[kPairSlots];
+};
+constexpr std::size_t FirstSlot(std::uint32_t pair) { return (pair ^ (pair >> 7)) % kPairSlots; }
+
+constexpr PairTable PairStarts() {
+  PairTable t{};
+  const auto add = [&](std::uint64_t pattern, int d, unsigned start) {
+    const std::uint32_t pair = (pattern >> d) & 0xFFFF;
+    for (std::size_t k = FirstSlot(pair);; k = (k + 1) % kPairSlots) {
+      PairStart& e = t.slot[k];
+      if (e.starts == 0 || e.pair == pair) {
+        e.pair = static_cast<std::uint16_t>(pair);
+        e.starts = static_cast<std::uint16_t>(e.starts | start);
+        return;
+      }
     }
+  };
+  for (int d = 0; d < 8; ++d) {
+    add(kThreeSyncs, d, 1u << d);
+    for (const std::uint64_t pattern : kDoubledMarks) add(pattern, d, 0x100u << d);
   }
-  return true;
+  return t;
 }
+constexpr PairTable kPairStarts = PairStarts();
+static_assert(8 * (1 + kDoubledMarks.size()) < kPairSlots / 2);  // a slot left empty ends every look-up
+
+unsigned StartsOfPair(std::uint32_t pair) {
+  for (std::size_t k = FirstSlot(pair);; k = (k + 1) % kPairSlots) {
+    const PairStart& e = kPairStarts.slot[k];
+    if (e.starts == 0 || e.pair == pair) return e.starts;
+  }
+}
+
+struct ByteStarts {
+  std::uint8_t of[256];
+};
+constexpr ByteStarts FmByteStarts() {
+  ByteStarts t{};
+  for (int d = 0; d < 8; ++d)
+    for (const FmPattern& m : kFmMarks) t.of[(m.cells >> d) & 0xFF] = static_cast<std::uint8_t>(t.of[(m.cells >> d) & 0xFF] | (1 << d));
+  return t;
+}
+constexpr ByteStarts kByteStarts = FmByteStarts();
 
 // The mark beginning at cell `c` of the kinds `kinds` (bit 0 MFM, 1 FM of
 // one cell, 2 FM of two), if there is one.
@@ -236,7 +269,7 @@ bool MarkAt(const TrackCells& cells, long long c, int kinds, TrackMark& mark) {
 bool MarkBeforeByte(const TrackCells& cells, std::size_t i, long long from, TrackMark& mark) {
   const std::uint8_t* bits = cells.bits.data();
   const std::uint32_t pair = bits[i] | (i + 1 < cells.bits.size() ? bits[i + 1] << 8 : 0u);
-  const unsigned starts = gPairStarts[pair], fm1 = gByteStarts[bits[i]];
+  const unsigned starts = StartsOfPair(pair), fm1 = kByteStarts.of[bits[i]];
   // The offsets back from byte i, the farthest first.
   for (unsigned back = (starts | (starts >> 8) | fm1) & 0xFF; back;) {
     const int d = std::bit_width(back) - 1;
@@ -263,8 +296,6 @@ bool MayHoldMark(const std::uint8_t* at) {
 // The first mark at or after cell `from`, looking at the bytes seven at a
 // time from `from` on, each seven by the tables where MayHoldMark holds.
 bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
-  static const bool filled = FillStartTables();
-  (void)filled;
   if (cells.count <= 0) return false;
   const std::uint8_t* bits = cells.bits.data();
   const std::size_t end = static_cast<std::size_t>((cells.count + 7) / 8), bytes = cells.bits.size();
@@ -307,8 +338,6 @@ std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const Tr
 }
 
 void DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, bool doubleRate, int longest, DmkTrack& out) {
-  static const bool filled = FillByteTable();
-  (void)filled;
   longest = std::max(0, longest);
   out.bytes.resize(static_cast<std::size_t>(longest));
   out.ids.clear();
@@ -343,7 +372,7 @@ void DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, b
       const auto byte = [&](long long k) {
         std::uint32_t v;
         std::memcpy(&v, bits + 2 * k, 4);
-        return gBytes16[(v >> shift) & 0xFFFF];
+        return kBytes16.of[(v >> shift) & 0xFFFF];
       };
       for (; i + 4 <= fast; i += 4) {
         into[i] = byte(i);
