@@ -80,10 +80,25 @@ const PhysicalSector* CpmDisk::SectorOf(wide logical) const {
 void CpmDisk::IndexSectors() {
   index_.clear();
   const wide tracks = static_cast<wide>(map_->Cylinders()) * p_.sides - p_.reservedTracks;
-  const wide count = tracks > 0 ? tracks * p_.sectorsPerTrack : 0;
   std::vector<const PhysicalSector*> index;
-  index.reserve(static_cast<std::size_t>(count));
-  for (wide logical = 0; logical < count; ++logical) index.push_back(SectorOf(logical));
+  index.reserve(static_cast<std::size_t>(tracks > 0 ? tracks * p_.sectorsPerTrack : 0));
+  // Track by track, as SectorOf finds each logical sector.
+  for (wide track = p_.reservedTracks; track < p_.reservedTracks + tracks; ++track) {
+    const int head = static_cast<int>(track % p_.sides);
+    const PhysicalTrack* held = map_->Track(static_cast<int>(std::min<wide>(track / p_.sides, 1 << 20)), head);
+    const int first = head == 0 ? p_.firstId : p_.firstIdSide1;
+    for (int i = 0; i < p_.sectorsPerTrack; ++i) {
+      const int id = skew_[static_cast<std::size_t>(i)] + first;
+      const PhysicalSector* found = nullptr;
+      if (held)
+        for (const PhysicalSector& sector : held->sectors)
+          if (sector.id == id) {
+            found = &sector;
+            break;
+          }
+      index.push_back(found && found->size == p_.sectorSize ? found : nullptr);
+    }
+  }
   index_ = std::move(index);
 }
 

@@ -188,7 +188,11 @@ std::vector<CpmParameters> ParameterBlockSets(const SectorMap& map) {
     if (t.cylinder >= kSystemCylinders) continue;
     for (const PhysicalSector& s : t.sectors) {
       const std::uint8_t* bytes = map.Data(s);
-      for (int at = 0; at + kParameterBlockSize <= s.size; ++at) {
+      const int last = s.size - kParameterBlockSize;
+      for (int at = 0; at <= last; ++at) {
+        // BSH and BLM, the rarest pair, before anything else.
+        const unsigned bsh = bytes[at + 2];
+        if (bsh - 3 > 4 || bytes[at + 3] != (1u << bsh) - 1) continue;
         std::optional<CpmParameters> p = FromParameterBlock(bytes + at, *g, cylinders);
         if (!p) continue;
         for (int skew : {1, 2}) {
