@@ -17,6 +17,11 @@
 // the places before them where each kind of mark can begin.
 #include "image/hfe_tracks.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VORLIP_SSE2_CELLS 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -369,6 +374,28 @@ void DecodeTrack(const TrackCells& cells, const std::vector<TrackMark>& marks, b
       const std::uint8_t* bits = cells.bits.data() + b0;
       std::uint8_t* into = to + length;
       const long long fast = b0 + 4 <= stored ? std::min(n, static_cast<long long>((stored - b0 - 4) / 2 + 1)) : 0;
+#ifdef VORLIP_SSE2_CELLS
+      // Eight bytes from each sixteen bytes of cells, with two loads of
+      // sixteen (from a byte and the next) for the alignment, as long as
+      // seventeen lie in the buffer.  In each 16 cells the data cells (the
+      // odd ones) go to their byte's bits 7 to 0: pairs of them swapped in
+      // place, then pairs of pairs, then nibbles.
+      const long long eights = b0 + 17 <= stored ? std::min(n, static_cast<long long>((stored - b0 - 17) / 16 + 1) * 8) / 8 * 8 : 0;
+      if (eights > 0) {
+        const __m128i right = _mm_cvtsi32_si128(shift), left = _mm_cvtsi32_si128(8 - shift);
+        const __m128i m1 = _mm_set1_epi16(0x1111), m2 = _mm_set1_epi16(0x2222), m3 = _mm_set1_epi16(0x0303),
+                      m4 = _mm_set1_epi16(0x0C0C), m5 = _mm_set1_epi16(0x000F), m6 = _mm_set1_epi16(0x00F0);
+        for (; i < eights; i += 8) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + 2 * i));
+          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + 2 * i + 1));
+          const __m128i t = _mm_or_si128(_mm_srl_epi64(x, right), _mm_sll_epi64(next, left));
+          __m128i y = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(t, 3), m1), _mm_and_si128(t, m2));
+          y = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(y, 4), m3), _mm_and_si128(_mm_slli_epi64(y, 2), m4));
+          y = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(y, 8), m5), _mm_and_si128(_mm_slli_epi64(y, 4), m6));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(into + i), _mm_packus_epi16(y, y));
+        }
+      }
+#endif
       const auto byte = [&](long long k) {
         std::uint32_t v;
         std::memcpy(&v, bits + 2 * k, 4);
