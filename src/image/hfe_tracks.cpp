@@ -298,6 +298,19 @@ bool MayHoldMark(const std::uint8_t* at) {
   return (neighbours | gaps) != 0;
 }
 
+#ifdef VORLIP_SSE2_CELLS
+// Whether MayHoldMark holds at `at` or at + 7 (at[14] in the buffer too).
+bool MayHoldMarkInTwo(const std::uint8_t* at) {
+  const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + 7)));
+  const __m128i next = _mm_srli_epi64(x, 1);
+  const __m128i neighbours = _mm_and_si128(_mm_and_si128(x, next), _mm_set1_epi64x(0x007F7F7F7F7F7F7FLL));
+  const __m128i gaps = _mm_andnot_si128(_mm_or_si128(_mm_srli_epi64(_mm_or_si128(x, next), 1), _mm_srli_epi64(x, 3)),
+                                        _mm_and_si128(x, _mm_srli_epi64(x, 4)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(neighbours, gaps), _mm_setzero_si128())) != 0xFFFF;
+}
+#endif
+
 // The first mark at or after cell `from`, looking at the bytes seven at a
 // time from `from` on, each seven by the tables where MayHoldMark holds.
 bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
@@ -306,6 +319,9 @@ bool NextMark(const TrackCells& cells, long long from, TrackMark& mark) {
   const std::size_t end = static_cast<std::size_t>((cells.count + 7) / 8), bytes = cells.bits.size();
   std::size_t i = static_cast<std::size_t>(std::max(0LL, from) >> 3);
   while (i < end) {
+#ifdef VORLIP_SSE2_CELLS
+    while (i < end && i + 15 <= bytes && !MayHoldMarkInTwo(bits + i)) i += 14;
+#endif
     while (i < end && i + 8 <= bytes && !MayHoldMark(bits + i)) i += 7;
     for (const std::size_t last = std::min(i + 7, end); i < last; ++i)
       if (MarkBeforeByte(cells, i, from, mark)) return true;
