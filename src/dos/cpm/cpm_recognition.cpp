@@ -177,6 +177,27 @@ std::vector<CpmParameters> SearchedSets(const std::shared_ptr<const SectorMap>& 
   return sets;
 }
 
+// Whether an earlier plausible set differs from `q` only in having more
+// directory entries, and the entries `q` reads hold fewer of its files
+// than its whole directory does: `q` would list just those (it takes every
+// entry the larger set takes), so fewer files, and never be taken.
+bool ListsFewerThanALargerDirectory(const CpmParameters& q, const std::vector<std::shared_ptr<CpmDisk>>& plausible) {
+  for (const auto& disk : plausible) {
+    CpmParameters p = disk->Parameters();
+    if (p.dirEntries <= q.dirEntries) continue;
+    p.dirEntries = q.dirEntries;
+    if (!SameSet(p, q)) continue;
+    int files = 0, within = 0;
+    for (const CpmRecord& r : disk->records) {
+      if (r.kind != EntryClass::File) continue;
+      ++files;
+      if (std::any_of(r.entries.begin(), r.entries.end(), [&](int e) { return e < q.dirEntries; })) ++within;
+    }
+    if (within < files) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<CpmParameters> ParameterBlockSets(const SectorMap& map) {
@@ -222,6 +243,7 @@ std::shared_ptr<const CpmDisk> RecogniseCpm(std::shared_ptr<const SectorMap> map
   std::vector<std::shared_ptr<CpmDisk>> plausible;
   const auto tryAll = [&](const std::vector<CpmParameters>& sets) {
     for (const CpmParameters& p : sets) {
+      if (ListsFewerThanALargerDirectory(p, plausible)) continue;
       auto disk = std::make_shared<CpmDisk>(map, p);
       std::optional<std::vector<CpmRecord>> records = ReadCpmDirectory(*disk);
       if (!records) continue;
