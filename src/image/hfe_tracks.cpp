@@ -13,8 +13,10 @@
 // as two-cell FM can: such a mark is false where a transition falls on the
 // other cell of a pair than the rest, or inside an MFM sector's fields,
 // which the search steps over as it steps over every field it has found.
-// The search looks at each byte of cells and the next, through tables of
-// the places before them where each kind of mark can begin.
+// The search looks at the cells seven bytes at a time by a quick test any
+// mark passes, and where it passes at each byte of cells and the next,
+// through tables of the places before them where each kind of mark can
+// begin.
 #include "image/hfe_tracks.h"
 
 #if defined(__SSE2__)
@@ -340,6 +342,7 @@ bool TrackCells::AnyWeak(long long from, long long to) const {
 
 std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const TrackMark&)) {
   std::vector<TrackMark> marks;
+  marks.reserve(64);  // a track's marks, most often
   int size = 256;  // the data field's, as the last ID gave it
   long long from = 0;
   TrackMark m;
