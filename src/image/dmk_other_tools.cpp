@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -117,10 +119,45 @@ bool FindId(const State& s, wide record, int sector, IdField& found) {
   return false;
 }
 
+// The first distance from `near` to `far` at which `from` has a data mark
+// byte (0xF8-0xFB), eight bytes at a time, or the distance where a byte by
+// byte search is to go on; from[near .. far + 1] must be readable.
+int FirstDataMarkFrom(const std::uint8_t* from, int near, int far) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  int d = near;
+  if constexpr (std::endian::native != std::endian::little) return d;
+  for (; d + 8 <= far + 1; d += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + d, 8);
+    // Zero where a byte is 0xF8-0xFB; the lowest flagged byte is the first zero.
+    const std::uint64_t x = (word & (kOnes * 0xFC)) ^ (kOnes * 0xF8);
+    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
+    if (zero) return d + std::countr_zero(zero) / 8;
+  }
+  return d;
+}
+
 DataField FindDataField(const State& s, const IdField& id) {
   const int step = id.doubled ? 2 : 1;
   const int farthest = id.doubleDensity ? kFarthestDoubleDensityMark : kFarthestSingleDensityMark;
   DataField field;
+  const wide first = id.mark + static_cast<wide>(step) * kNearestDataMark;
+  const wide last = id.mark + static_cast<wide>(step) * (farthest + 1);
+  if (first >= 0 && last < s.diskbuf.size()) {
+    // The whole window lies inside diskbuf: no read of it can fail.
+    const std::uint8_t* bytes = s.diskbuf.range(0, s.diskbuf.size());
+    int d = kNearestDataMark;
+    if (step == 1) d = FirstDataMarkFrom(bytes + id.mark, d, farthest);
+    for (; d <= farthest + 1; ++d) {
+      field.mark = id.mark + static_cast<wide>(step) * d;
+      field.byte = bytes[field.mark];
+      field.distance = d;
+      field.found = d <= farthest && field.byte >= kLowestDataMark && field.byte <= kHighestDataMark;
+      if (field.found) break;
+    }
+    field.data = field.mark + step;
+    return field;
+  }
   for (int d = kNearestDataMark; d <= farthest + 1; ++d) {
     field.mark = id.mark + static_cast<wide>(step) * d;
     field.byte = Byte(s, field.mark);

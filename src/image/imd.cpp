@@ -193,8 +193,10 @@ void ScanImd(State& s, ImageBytes& loaded) {
     for (const ImdSector& sector : track.sectors)
       if (sector.size == kSectorSize) decodedSize += kSectorSize;
   ImageBytes decoded;
-  decoded.reserve(static_cast<std::size_t>(decodedSize) + 1);
-  image_memory::PrepareForWriting(decoded.data(), decoded.capacity());
+  {
+    const image_memory::WholeBlocks written;
+    decoded.reserve(static_cast<std::size_t>(decodedSize) + 1);
+  }
   decoded.resize(static_cast<std::size_t>(decodedSize) + 1);
   wide next = 0;
   for (std::size_t t = 0; t < image->tracks.size(); ++t) {

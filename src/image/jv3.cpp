@@ -134,7 +134,8 @@ std::shared_ptr<const Jv3Index> Jv3Index::Build(const State& s) {
   index->data_ = bytes;
   index->size_ = size;
   index->fileend_ = s.fileend;
-  std::vector<std::uint16_t> slots(256 * 256, 0);
+  // Zero as allocated: only the pages of the track and sector numbers met are touched.
+  SlotTable slots(256 * 256);
   std::vector<Places> places;
   std::vector<std::uint8_t> flagsOf;
   places.reserve(2903);

@@ -38,7 +38,8 @@ class Jv3Index {
   int32 fileend_ = 0;
   End end_ = End::PastTable;
   wide endEntry_ = 0;                  // the entry at which a fruitless walk ends
-  std::vector<std::uint16_t> slot_;    // track * 256 + sector -> places_ index + 1
+  using SlotTable = std::vector<std::uint16_t, ZeroedAllocator<std::uint16_t>>;
+  SlotTable slot_;                     // track * 256 + sector -> places_ index + 1
   std::vector<Places> places_;
   std::vector<std::uint8_t> flags_;    // flags byte of every examined entry
 };

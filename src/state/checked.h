@@ -131,8 +131,10 @@ class ByteBuffer {
   // `whole`: the buffer is about to be written whole (state/image_memory.h).
   void Replace(std::size_t count, bool whole = false) {
     ImageBytes().swap(bytes_);
-    bytes_.reserve(count);
-    if (whole) image_memory::PrepareForWriting(bytes_.data(), bytes_.capacity());
+    if (whole) {
+      const image_memory::WholeBlocks written;
+      bytes_.reserve(count);
+    }
     bytes_.resize(count);
   }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Memory for the image buffers, zero when handed out.  Large blocks are
 // mapped from the system on their own, so that a page is only made when it
-// is first touched; PrepareForWriting says a block is about to be written
-// whole, so that its pages are made in one go instead of one fault each.
+// is first touched; blocks about to be written whole (asked for while a
+// WholeBlocks lives) have their pages made in one go instead of one fault
+// each, the largest on huge pages shared by such blocks.
 #include <cstddef>
 
 namespace vorlip::image_memory {
@@ -11,8 +12,18 @@ namespace vorlip::image_memory {
 void* Allocate(std::size_t bytes);
 // A block from Allocate, with the size it was asked for.
 void Release(void* block, std::size_t bytes);
-// Only a hint: the block's bytes stay as they are (zero when fresh).
-// Call it on a fresh block, before its first byte is written.
-void PrepareForWriting(void* block, std::size_t bytes);
+
+// While one lives, the blocks this thread asks for are to be written whole
+// before they are read.
+class WholeBlocks {
+ public:
+  WholeBlocks();
+  ~WholeBlocks();
+  WholeBlocks(const WholeBlocks&) = delete;
+  WholeBlocks& operator=(const WholeBlocks&) = delete;
+
+ private:
+  bool was_;
+};
 
 }  // namespace vorlip::image_memory
