@@ -95,7 +95,10 @@ bool FindId(const State& s, wide record, int sector, IdField& found) {
     const std::uint8_t* table = s.diskbuf.range(record, 2 * kPointerEntries);
     const std::uint8_t* bytes = s.diskbuf.range(0, size);
     bool have = false, inside = true;
-    for (int j = 0; j < kPointerEntries && inside; ++j) {
+    // Where every mark a pointer can give lies inside, the rest of the
+    // table need not be read once the sector is found.
+    const bool allInside = record + 0x7FFF + 6 < size;
+    for (int j = 0; j < kPointerEntries && inside && !(have && allInside); ++j) {
       const int low = table[2 * j], high = table[2 * j + 1];
       const int offset = (high & 0x7F) * 256 + low;
       if (offset == 0) break;

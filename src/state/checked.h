@@ -32,15 +32,19 @@ inline int32 Checked32(wide v) {
   return static_cast<int32>(v);
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] inline void NotWholeNumber() {
+  Fail(FailureKind::NotWholeNumber, "position is not a whole number");
+}
+
 // A position as the record holds it (an integer field, or the double `fpa`)
 // turned into an index; anything that is not a whole number fails.
 template <class Position>
 wide WholeNumber(Position pos) {
   if constexpr (std::is_floating_point_v<Position>) {
     // Also false for NaN; inside this range the conversion is exact.
-    if (!(pos >= -9.0e15 && pos <= 9.0e15)) Fail(FailureKind::NotWholeNumber, "position is not a whole number");
+    if (!(pos >= -9.0e15 && pos <= 9.0e15)) NotWholeNumber();
     const wide whole = static_cast<wide>(pos);
-    if (static_cast<Position>(whole) != pos) Fail(FailureKind::NotWholeNumber, "position is not a whole number");
+    if (static_cast<Position>(whole) != pos) NotWholeNumber();
     return whole;
   } else {
     return static_cast<wide>(pos);
@@ -63,10 +67,13 @@ class FixedTable {
 
  private:
   std::size_t Check(wide i) const {
-    if (i < 0 || i >= static_cast<wide>(N))
-      Fail(kind, std::string("index ") + std::to_string(i) + " outside " + name + " (0 to " +
-           std::to_string(N - 1) + ")", i);
+    if (i < 0 || i >= static_cast<wide>(N)) Outside(i);
     return static_cast<std::size_t>(i);
+  }
+  // Out of line, so that the check itself is a comparison where a table is read.
+  [[noreturn, gnu::noinline, gnu::cold]] void Outside(wide i) const {
+    Fail(kind, std::string("index ") + std::to_string(i) + " outside " + name + " (0 to " +
+         std::to_string(N - 1) + ")", i);
   }
   std::array<T, N> values_{};
 };
@@ -140,14 +147,15 @@ class ByteBuffer {
 
  private:
   std::size_t Check(wide pos, wide count) const {
-    if (pos < 0 || count < 0 || pos > size() - count) {
-      const wide offset = pos < 0 || pos >= size() ? pos : size();
-      Fail(pos < 0 ? beforeStart_ : pastEnd_,
-           std::string(pos < 0 ? "read before the start of " : "read past the end of ") + name_ + " at offset " +
-               std::to_string(offset),
-           offset);
-    }
+    if (pos < 0 || count < 0 || pos > size() - count) Outside(pos);
     return static_cast<std::size_t>(pos);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void Outside(wide pos) const {
+    const wide offset = pos < 0 || pos >= size() ? pos : size();
+    Fail(pos < 0 ? beforeStart_ : pastEnd_,
+         std::string(pos < 0 ? "read before the start of " : "read past the end of ") + name_ + " at offset " +
+             std::to_string(offset),
+         offset);
   }
   const char* name_;
   FailureKind pastEnd_, beforeStart_;
