@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "state/state.h"
 
@@ -19,6 +22,26 @@ TEST(StateRecord, StartsAllZeroAndEmpty) {
   EXPECT_EQ(s.List1.ListCount(), 0);
   EXPECT_EQ(s.List1.ListIndex, -1);
   EXPECT_FALSE(s.imagefile);
+}
+
+// Buffers of every way the image memory hands them out (heap, mapped,
+// made in one go, sharing huge pages), given back in an order that leaves
+// a shared region in use: each comes zero and apart from the others.
+TEST(ImageMemory, BuffersComeZeroAndApartWhicheverOrderTheyAreGivenBack) {
+  const std::size_t sizes[] = {1000, 200u << 10, 600u << 10, 700u << 10, 1500u << 10, 3u << 20};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<ByteBuffer> buffers;
+    for (std::size_t i = 0; i < std::size(sizes) * 2; ++i) buffers.emplace_back("diskbuf");
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+      buffers[i].Replace(sizes[i % std::size(sizes)], i % 2 == 0);
+      for (std::uint8_t b : buffers[i].bytes()) ASSERT_EQ(b, 0) << i;
+      std::fill(buffers[i].bytes().begin(), buffers[i].bytes().end(), static_cast<std::uint8_t>(i + 1));
+    }
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+      for (std::uint8_t b : buffers[i].bytes()) ASSERT_EQ(b, i + 1) << i;
+    // Every second one given back first, the rest when the vector goes.
+    for (std::size_t i = round % 2; i < buffers.size(); i += 2) buffers[i].Replace(0);
+  }
 }
 
 TEST(CheckedArithmetic, FailsOutsideTheFieldsRange) {
