@@ -68,28 +68,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       report.folder = sandbox.OutFolder();
       WrittenFiles& run = pass == 0 ? first : second;
       std::string lines;
-      report.files = cli::CopyEntries(
+      report.json = true;
+      std::vector<std::string> thisPass;  // written this pass, odd indexes: known to the second pass
+      cli::CopyEntries(
           s, w, EntriesToCopy(report.listed, static_cast<long long>(size)), exact, true, nullptr, run,
-          [&lines](const cli::FileReport& f) {
+          [&](const cli::FileReport& f) {
             lines += f.result == cli::FileResult::Written ? cli::WroteLine(f) : cli::NotWrittenLine(f);
+            report.Add(f);
+            if (f.result != cli::FileResult::Written) return;
+            if (f.copy.held && f.copy.outcome != CopyOutcome::Saved) fuzzing::Finding("a held replacement lost its outcome");
+            written.emplace_back(f.copy.path, f.copy.bytes);
+            if (pass == 0 && (f.index & 1)) thisPass.push_back(f.copy.path);
           },
           content);
-      lines += cli::StoppedLine(report.files);
+      lines += report.StoppedLine();
       report.messages = w.Messages();
-      const std::string json = cli::ImageJson(report);
+      std::string json;
+      for (const std::string& part : cli::ImageJsonLine(report)) json += part;
+      while (!json.empty() && (json.back() == '\n' || json.back() == '\r')) json.pop_back();
       if (json.empty() || json.front() != '{' || json.back() != '}') fuzzing::Finding("an image's JSON is not an object");
-      for (const cli::FileReport& f : report.files) {
-        if (f.result != cli::FileResult::Written) continue;
-        if (f.copy.held && f.copy.outcome != CopyOutcome::Saved) fuzzing::Finding("a held replacement lost its outcome");
-        written.emplace_back(f.copy.path, f.copy.bytes);
-      }
-      if (pass == 0) {
-        // The second pass's record knows what the first wrote: an entry
-        // whose name has one of those is numbered on, not replaced.
-        for (const cli::FileReport& f : report.files)
-          if (f.result == cli::FileResult::Written && (f.index & 1))
-            if (std::optional<FileStamp> stamp = StampOf(f.copy.path)) second.Add(*stamp);
-      }
+      // The second pass's record knows what the first wrote: an entry
+      // whose name has one of those is numbered on, not replaced.  The
+      // stamps are taken once the pass is done, as the files are then whole.
+      for (const std::string& path : thisPass)
+        if (std::optional<FileStamp> stamp = StampOf(path)) second.Add(*stamp);
     }
   }
   sandbox.Check(data, size, written);
