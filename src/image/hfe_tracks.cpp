@@ -223,7 +223,21 @@ constexpr PairTable PairStarts() {
 constexpr PairTable kPairStarts = PairStarts();
 static_assert(8 * (1 + kDoubledMarks.size()) < kPairSlots / 2);  // a slot left empty ends every look-up
 
+// The pairs that have a slot, one bit each: most pairs are turned away
+// by it without a look at the slots.
+struct PairBits {
+  std::uint64_t of[1024];
+};
+constexpr PairBits PairsWithStarts() {
+  PairBits t{};
+  for (const PairStart& e : kPairStarts.slot)
+    if (e.starts) t.of[e.pair >> 6] |= 1ULL << (e.pair & 63);
+  return t;
+}
+constexpr PairBits kPairsWithStarts = PairsWithStarts();
+
 unsigned StartsOfPair(std::uint32_t pair) {
+  if (!((kPairsWithStarts.of[pair >> 6] >> (pair & 63)) & 1)) return 0;
   for (std::size_t k = FirstSlot(pair);; k = (k + 1) % kPairSlots) {
     const PairStart& e = kPairStarts.slot[k];
     if (e.starts == 0 || e.pair == pair) return e.starts;
