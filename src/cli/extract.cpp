@@ -30,6 +30,7 @@
 #include "cli/print.h"
 #include "cli/progress_line.h"
 #include "cli/text.h"
+#include "cli/text_blocks.h"
 #include "cli/trust_output.h"
 #include "commands/commands.h"
 #include "commands/save_file.h"
@@ -187,7 +188,7 @@ struct Job {
   std::string folder;  // DIR/STEM, settled in the order of the images
   std::string archiveFolder;  // an image inside an archive: DIR/ARCHIVESTEM, made before `folder`
   std::vector<std::string> problems;  // for standard error, without --json
-  std::string printed;                // its line (-v: after the line of every file)
+  TextBlocks printed;                 // its line (-v: after the line of every file)
   std::vector<std::string> json;      // --json: its object and line end, in parts
   bool fully = false, partly = false, folderFailed = false;
   int written = 0, there = 0, skipped = 0, failed = 0, hurt = 0, salvaged = 0;
@@ -263,7 +264,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
           if (f.result != FileResult::Written && f.result != FileResult::AlreadyThere)
             job.problems.push_back(NotWrittenLine(f));
           else if (a.verbose)
-            job.printed += WroteLine(f) + "\n";
+            job.printed.Append(WroteLine(f) + "\n");
         }, {a.text, a.trim}, a.salvage);
         if (std::string stopped = report.StoppedLine(); !stopped.empty() && !a.json)
           job.problems.push_back(stopped);
@@ -283,7 +284,7 @@ void RunImage(const Arguments& a, const RunImages& images, ImageFolders& taken, 
       job.problems.push_back(line.substr(PrintableFromUtf8(report.image).size() + 2));
     }
   } else {
-    job.printed += ImageLine(report) + "\n";
+    job.printed.Append(ImageLine(report) + "\n");
   }
   job.fully = report.ListedFully();
   job.partly = !job.fully && report.Listed();
@@ -363,7 +364,7 @@ int Extract(const Arguments& a) {
         Job& job = jobs[n];
         progress.Clear();
         for (const std::string& problem : job.problems) Err(PrintableFromUtf8(inputs[n].path) + ": " + problem);
-        Out(job.printed);
+        for (const std::string& block : job.printed.Blocks()) Out(block);
         for (const std::string& part : job.json) Out(part);
         if (job.fully)
           ++fully;
@@ -379,7 +380,7 @@ int Extract(const Arguments& a) {
         salvaged += job.salvaged;
         folderFailures += job.folderFailed ? 1 : 0;
         // Done with: the memory goes back for the images still to come.
-        std::string().swap(job.printed);
+        job.printed.Take();
         std::vector<std::string>().swap(job.json);
         std::vector<std::string>().swap(job.problems);
       });

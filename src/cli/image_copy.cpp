@@ -99,13 +99,9 @@ void ImageReport::Add(const FileReport& f) {
     ++salvaged_;
   if (f.stopped && ++stopped_ == 1) firstStopped_ = f.reason;
   if (json) {
-    constexpr std::size_t kBlock = 64 * 1024;
-    if (filesJson_.empty() || filesJson_.back().size() >= kBlock) {
-      filesJson_.emplace_back();
-      filesJson_.back().reserve(kBlock + 1024);
-    }
-    if (files_ > 1) filesJson_.back() += ", ";
-    AppendFileJson(filesJson_.back(), f);
+    std::string& out = filesJson_.End();
+    if (files_ > 1) out += ", ";
+    AppendFileJson(out, f);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "cli/console_window.h"
 #include "cli/content_copy.h"
+#include "cli/text_blocks.h"
 #include "commands/commands.h"
 #include "commands/failure_reasons.h"
 #include "commands/save_file.h"
@@ -69,16 +70,16 @@ struct ImageReport {
   // "stopped before N more entries: ..." for the entries the output limit
   // stopped, or "" when it stopped none.
   std::string StoppedLine() const;
-  // The files' JSON objects so far, joined by ", " (with `json`), in
-  // blocks of some 64 KiB; moved out of the report.
-  std::vector<std::string> TakeFilesJson() { return std::move(filesJson_); }
+  // The files' JSON objects so far, joined by ", " (with `json`); moved
+  // out of the report.
+  std::vector<std::string> TakeFilesJson() { return filesJson_.Take(); }
 
  private:
   int files_ = 0;
   int counts_[4] = {0, 0, 0, 0};
   int damaged_ = 0, salvaged_ = 0, stopped_ = 0;
   std::string firstStopped_;  // the reason of the first entry stopped
-  std::vector<std::string> filesJson_;
+  TextBlocks filesJson_;
 };
 
 // Copies the entries at the list indexes `chosen` and gives `done` the
