@@ -114,11 +114,36 @@ int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSiz
   return kIdamTableSize;
 }
 
-void FindDmk(State& s) {
+namespace {
+
+// The record of the searched track and side.
+wide SearchedRecord(State& s) {
   int32 start =
       Checked32(kDmkHeaderSize + static_cast<wide>(Checked32(static_cast<wide>(s.TrkToFind) * s.trkindex)) * s.sides);
   s.fpa = static_cast<double>(Checked32(start + static_cast<wide>(s.SideToFind) * s.trkindex));
-  const wide record = static_cast<wide>(s.fpa);
+  return static_cast<wide>(s.fpa);
+}
+
+// The data mark a few bytes after the ID mark at `idam`: fpa its first
+// data byte.
+void TakeDataMark(State& s, wide idam) {
+  wide p = idam + s.damindex - 3;
+  wide end = p + 6;
+  for (wide q = p; q < p + 6; ++q) {
+    int byte = s.diskbuf.at(q);
+    if (IsDmkDataMark(byte)) {
+      end = q;
+      break;
+    }
+  }
+  s.datamarkDmk = s.diskbuf.at(end);
+  s.fpa = static_cast<double>(end + 1);
+}
+
+}  // namespace
+
+void FindDmk(State& s) {
+  const wide record = SearchedRecord(s);
   // The IDs are looked for at the offsets of the searched record's own table.
   wide idam = 0;
   bool found = false;
@@ -147,17 +172,37 @@ void FindDmk(State& s) {
       if (look(i, table.at(i))) break;
   }
   if (!found) s.errflg = 1;
-  wide p = idam + s.damindex - 3;
-  wide end = p + 6;
-  for (wide q = p; q < p + 6; ++q) {
-    int byte = s.diskbuf.at(q);
-    if (IsDmkDataMark(byte)) {
-      end = q;
-      break;
+  TakeDataMark(s, idam);
+}
+
+void FindDmkBy(State& s, DmkRecordIds& ids) {
+  const wide record = SearchedRecord(s);
+  const bool inside = record >= 0 && record <= s.diskbuf.size() - 2 * kIdamTableSize;
+  if (inside && record != ids.record) {
+    // The first entry naming each number, as FindDmk's walk meets them; the
+    // walk stops before an ID whose number lies outside diskbuf, where
+    // FindDmk's read would fail.
+    ids.record = record;
+    ids.first.fill(-1);
+    const std::uint8_t* bytes = s.diskbuf.range(record, 2 * kIdamTableSize);
+    for (int i = 0; i < kIdamTableSize; ++i) {
+      const int offset = (bytes[2 * i + 1] & 0x7F) * 256 + bytes[2 * i];
+      if (offset == 0 || record + offset + 3 >= s.diskbuf.size()) break;
+      std::int8_t& first = ids.first[s.diskbuf.at(record + offset + 3)];
+      if (first < 0) first = static_cast<std::int8_t>(i);
     }
   }
-  s.datamarkDmk = s.diskbuf.at(end);
-  s.fpa = static_cast<double>(end + 1);
+  const int i = inside && s.SecToFind >= 0 && s.SecToFind <= 255 ? ids.first[static_cast<std::size_t>(s.SecToFind)] : -1;
+  if (i < 0) {
+    // Not there, or past a failing read: FindDmk's own walk gives the answer.
+    FindDmk(s);
+    return;
+  }
+  const std::uint8_t* bytes = s.diskbuf.range(record, 2 * kIdamTableSize);
+  const wide idam = record + (bytes[2 * i + 1] & 0x7F) * 256 + bytes[2 * i];
+  s.foundSector.idMark = idam;
+  s.foundSector.doubleDensity = (bytes[2 * i + 1] & 0x80) != 0;
+  TakeDataMark(s, idam);
 }
 
 }  // namespace vorlip

@@ -1,5 +1,6 @@
 #pragma once
 // Disk image access: loading, identification, geometry scans, sector locator.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,15 @@ int ReadPointerTable(const State& s, wide start, FixedTable<int16, kIdamTableSiz
 void FindJv1(State& s);
 void FindJv3(State& s, Window* w);  // no message box without a window
 void FindDmk(State& s);
+// The IDs of one DMK track record by sector number, for FindDmkBy.
+struct DmkRecordIds {
+  wide record = -1;                   // the record they are of, -1 for none
+  std::array<std::int8_t, 256> first{};  // the first table entry naming each, -1 for none
+};
+// FindDmk's answer through `ids`, which it fills for the searched record
+// when it holds another: for a walk over many sectors of an image whose
+// bytes do not change meanwhile.
+void FindDmkBy(State& s, DmkRecordIds& ids);
 
 // Sector locator.
 void SplitLogicalSector(State& s, int16 L);
@@ -65,6 +75,8 @@ void SplitLogicalSectorFrom(State& s, int16 L, int& from);
 void FindSector(State& s, Window& w);
 // The same search without any message box (the numbering probe).
 void FindSectorQuietly(State& s);
+// The same, a DMK record's IDs looked up in `ids` (FindDmkBy).
+void FindSectorQuietlyBy(State& s, DmkRecordIds& ids);
 // The search for the sector the locator's fields name (message boxes only
 // when a window is given): whether it was found with a data mark and its
 // 256 bytes lie within the image.

@@ -40,7 +40,7 @@ void SplitLogicalSectorFrom(State& s, int16 L, int& from) {
 
 namespace {
 
-void Find(State& s, Window* w) {
+void Find(State& s, Window* w, DmkRecordIds* ids = nullptr) {
   s.errflg = 0;
   s.foundSector = FoundSector{};
   if (s.extra.imd)
@@ -49,6 +49,8 @@ void Find(State& s, Window* w) {
     FindDump(s);
   else if (s.dmkflag != 0 && s.dmkOtherTools.on)
     FindDmkOtherTools(s);
+  else if (s.dmkflag != 0 && ids)
+    FindDmkBy(s, *ids);
   else if (s.dmkflag != 0)
     FindDmk(s);
   else if (s.jv1 != 0)
@@ -61,6 +63,7 @@ void Find(State& s, Window* w) {
 
 void FindSector(State& s, Window& w) { Find(s, &w); }
 void FindSectorQuietly(State& s) { Find(s, nullptr); }
+void FindSectorQuietlyBy(State& s, DmkRecordIds& ids) { Find(s, nullptr, &ids); }
 
 bool FindReadableSector(State& s, Window* w) {
   Find(s, w);

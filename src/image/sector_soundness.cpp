@@ -308,13 +308,14 @@ std::vector<DamagedSector> DamagedSectors(State& s, SoundnessMap* all) {
   const int within = s.tracks < kTrackTableSize ? s.tracks : kTrackTableSize;
   for (int t = 1; t < within; ++t) ascending = ascending && s.trkstartsec.at(t - 1) <= s.trkstartsec.at(t);
   int from = 0;
+  DmkRecordIds ids;  // the image's bytes stay as they are through the walk
   if (all) all->PutLogical(s.sectorcount - 1, Soundness::Missing);  // room for every number at once
   for (int32 L = 0; L < s.sectorcount; ++L) {
     Soundness why = Soundness::Missing;
     try {
       if (!ascending) from = 0;
       SplitLogicalSectorFrom(s, Checked16(L), from);
-      FindSectorQuietly(s);
+      FindSectorQuietlyBy(s, ids);
       why = SearchSoundness(s);
     } catch (const RunTimeFailure&) {
       why = Soundness::Missing;
