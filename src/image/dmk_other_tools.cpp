@@ -341,7 +341,47 @@ void PutBackRewritten(State& s, const std::vector<RewrittenBytes>& rewritten) {
     std::copy(at->was.begin(), at->was.end(), s.diskbuf.range(at->at, kSectorSize));
 }
 
-void FindDmkOtherTools(State& s) {
+namespace {
+
+// FindId through `ids`, made for the record when they hold another: the
+// first entry naming each number, where FindId's walk reads every entry of
+// the table directly; elsewhere (-2 for every number) FindId's own walk.
+bool FindIdBy(const State& s, wide record, int sector, IdField& found, DmkRecordIds& ids) {
+  const wide size = s.diskbuf.size();
+  if (record != ids.record) {
+    ids.record = record;
+    ids.first.fill(-1);
+    bool whole = record >= 0 && record <= size - 2 * kPointerEntries;
+    if (whole) {
+      const std::uint8_t* table = s.diskbuf.range(record, 2 * kPointerEntries);
+      const std::uint8_t* bytes = s.diskbuf.range(0, size);
+      for (int j = 0; j < kPointerEntries && whole; ++j) {
+        const int offset = (table[2 * j + 1] & 0x7F) * 256 + table[2 * j];
+        if (offset == 0) break;
+        const wide mark = record + offset;
+        whole = mark + 6 < size;
+        if (!whole) break;
+        const int step = bytes[mark + 1] == kIdMark ? 2 : 1;
+        std::int8_t& first = ids.first[bytes[mark + 3 * step]];
+        if (first < 0) first = static_cast<std::int8_t>(j);
+      }
+    }
+    if (!whole) ids.first.fill(-2);
+  }
+  const int j = sector >= 0 && sector <= 255 ? ids.first[static_cast<std::size_t>(sector)] : -1;
+  if (j == -2) return FindId(s, record, sector, found);
+  if (j < 0) return false;
+  const std::uint8_t* table = s.diskbuf.range(record, 2 * kPointerEntries);
+  const std::uint8_t* bytes = s.diskbuf.range(0, size);
+  const int high = table[2 * j + 1];
+  const wide mark = record + (high & 0x7F) * 256 + table[2 * j];
+  const bool doubled = bytes[mark + 1] == kIdMark;
+  const int step = doubled ? 2 : 1;
+  found = IdField{mark, (high & 0x80) != 0, doubled, bytes[mark + step], bytes[mark + 2 * step], sector};
+  return true;
+}
+
+void Find(State& s, DmkRecordIds* ids) {
   const OtherToolsDmk& o = s.dmkOtherTools;
   const int32 start =
       Checked32(kDmkHeaderSize +
@@ -351,7 +391,8 @@ void FindDmkOtherTools(State& s) {
   s.datamarkDmk = 0;
   // A record wholly past the end (a missing last record) holds no sector.
   IdField id;
-  if (record >= 0 && record < s.fileend && FindId(s, record, s.SecToFind, id)) {
+  if (record >= 0 && record < s.fileend &&
+      (ids ? FindIdBy(s, record, s.SecToFind, id, *ids) : FindId(s, record, s.SecToFind, id))) {
     const DataField field = FindDataField(s, id);
     if (id.doubled && field.found && !std::binary_search(o.undoubled.begin(), o.undoubled.end(), field.data))
       Fail(FailureKind::DoubledSector, "doubled single-density sector at offset " + std::to_string(id.mark) +
@@ -365,5 +406,10 @@ void FindDmkOtherTools(State& s) {
   }
   s.errflg = 1;
 }
+
+}  // namespace
+
+void FindDmkOtherTools(State& s) { Find(s, nullptr); }
+void FindDmkOtherToolsBy(State& s, DmkRecordIds& ids) { Find(s, &ids); }
 
 }  // namespace vorlip

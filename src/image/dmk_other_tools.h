@@ -52,5 +52,9 @@ void PutBackRewritten(State& s, const std::vector<RewrittenBytes>& rewritten);
 
 // FindSector's DMK search on such a disk.
 void FindDmkOtherTools(State& s);
+// The same through a record's IDs by number, as FindDmkBy; `ids.first`
+// holds -2 for every number of a record whose table it could not take.
+struct DmkRecordIds;
+void FindDmkOtherToolsBy(State& s, DmkRecordIds& ids);
 
 }  // namespace vorlip

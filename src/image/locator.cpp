@@ -47,6 +47,8 @@ void Find(State& s, Window* w, DmkRecordIds* ids = nullptr) {
     FindImd(s);
   else if (s.extra.dump)
     FindDump(s);
+  else if (s.dmkflag != 0 && s.dmkOtherTools.on && ids)
+    FindDmkOtherToolsBy(s, *ids);
   else if (s.dmkflag != 0 && s.dmkOtherTools.on)
     FindDmkOtherTools(s);
   else if (s.dmkflag != 0 && ids)
