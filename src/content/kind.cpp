@@ -13,6 +13,9 @@
 //   - Anything else is binary.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "content/content.h"
 #include "content/text_bytes.h"
@@ -78,6 +81,23 @@ std::uint64_t NotPlainText(const std::uint8_t* p) {
   return ((~atLeast20 & ~cr & ~lf) | atLeast7F) & kHigh;
 }
 
+// Whether the 32 bytes at `p` are all 20-7E, CR or LF (as NotPlainText
+// finds none of them), sixteen at a time where the processor can.
+bool PlainText32(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const auto plain = [](const std::uint8_t* q) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // Signed bytes: 80-FF are below 20.
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(x, _mm_set1_epi8(0x7F)));
+    const __m128i lineEnd = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
+    return _mm_or_si128(printable, lineEnd);
+  };
+  return _mm_movemask_epi8(_mm_and_si128(plain(p), plain(p + 16))) == 0xFFFF;
+#else
+  return (NotPlainText(p) | NotPlainText(p + 8) | NotPlainText(p + 16) | NotPlainText(p + 24)) == 0;
+#endif
+}
+
 // The text rule over `b`: `complete` when b is the whole file; otherwise
 // b is its start and no byte of b lies in its last sector.  Empty when
 // only more bytes can tell.
@@ -86,6 +106,7 @@ std::optional<FileKind> TextKind(FileBytes b, bool complete) {
   const std::size_t lastSector = complete && n > 0 ? (n - 1) / kSector * kSector : n;
   std::size_t i = 0;
   while (i < n) {
+    while (i + 32 <= n && PlainText32(b.data() + i)) i += 32;
     while (i + 8 <= n && NotPlainText(b.data() + i) == 0) i += 8;
     if (i >= n) break;
     const std::uint8_t c = b[i];

@@ -34,7 +34,8 @@ int SortedList::AddItem(const std::string& text) {
   const int added = ListCount();
   nodes_.push_back(Node{ListItem{text, 0}});
   orderedCurrent_ = false;
-  std::vector<int> path;  // from the root down to the new node's parent
+  std::vector<int>& path = path_;  // from the root down to the new node's parent
+  path.clear();
   int index = 0;
   for (int node = root_; node >= 0;) {
     path.push_back(node);
@@ -145,6 +146,7 @@ const std::string& SortedList::Text(int index) const { return nodes_[static_cast
 
 void SortedList::Clear() {
   nodes_.clear();
+  path_.clear();
   root_ = -1;
   ordered_.clear();
   orderedCurrent_ = true;

@@ -48,6 +48,7 @@ class SortedList {
 
   std::vector<Node> nodes_;
   int root_ = -1;
+  std::vector<int> path_;  // AddItem's path, kept so its room is reused
   mutable std::vector<ListItem> ordered_;  // Items(), rebuilt after a change
   mutable bool orderedCurrent_ = true;
 };

@@ -12,8 +12,11 @@ bool IsFormatCharacter(char32_t c) {
       {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
       {0xE0020, 0xE007F},
   };
-  for (const auto& range : kRanges)
-    if (c >= range[0] && c <= range[1]) return true;
+  // The ranges are in ascending order.
+  for (const auto& range : kRanges) {
+    if (c < range[0]) return false;
+    if (c <= range[1]) return true;
+  }
   return false;
 }
 

@@ -7,7 +7,7 @@ namespace vorlip::ui {
 // The record's size when the copy below was written, where it is known: a
 // field added to the record must be copied below too (then update the size).
 #if defined(__x86_64__) && defined(__linux__) && defined(__GLIBCXX__)
-static_assert(sizeof(State) == 1552, "the state record changed: copy its new fields in CopyOfRecord");
+static_assert(sizeof(State) == 1600, "the state record changed: copy its new fields in CopyOfRecord");
 #endif
 
 namespace {

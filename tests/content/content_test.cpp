@@ -101,6 +101,21 @@ TEST(FileKindOfBytes, FollowsTheFirstByteAndTheTextsBytes) {
   EXPECT_STREQ(KindName(FileKind::Basic), "basic");
 }
 
+// Every byte value at every place of a long line of text: the text stays
+// text exactly when the byte is one of a text's own.
+TEST(FileKindOfBytes, EveryByteAnywhereInALongLine) {
+  for (unsigned value = 0; value < 256; ++value) {
+    const auto c = static_cast<std::uint8_t>(value);
+    if (c == 0x00 || c == 0x1A) continue;  // padding: rules of its own
+    const bool text = (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n' || c == '\t' || c == 0x8D;
+    for (std::size_t at = 1; at < 80; ++at) {
+      Bytes line = Repeat('A', 96) + B("\r");
+      line[at] = c;
+      EXPECT_EQ(KindOfBytes(line), text ? FileKind::Text : FileKind::Binary) << "byte " << value << " at " << at;
+    }
+  }
+}
+
 // Whenever the first sectors of a longer file decide its kind, the whole
 // file has that kind.
 TEST(FileKindOfBytes, TheStartDecidesOnlyWhatTheWholeFileSays) {
