@@ -23,11 +23,14 @@ constexpr int kHeavyNumerator = 2, kHeavyDenominator = 3;
 }  // namespace
 
 bool ListTextLess(const std::string& a, const std::string& b) {
-  // Bytes that are the same are the same in any case.
-  const auto [from, to] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-  return std::lexicographical_compare(from, a.end(), to, b.end(), [](char x, char y) {
-    return UpperLatin1(static_cast<unsigned char>(x)) < UpperLatin1(static_cast<unsigned char>(y));
-  });
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;  // the same in any case
+    const char32_t upperX = UpperLatin1(x), upperY = UpperLatin1(y);
+    if (upperX != upperY) return upperX < upperY;
+  }
+  return a.size() < b.size();
 }
 
 int SortedList::AddItem(const std::string& text) {
