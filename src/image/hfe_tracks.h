@@ -2,10 +2,9 @@
 // The bit cells of one side of one track, and their decoding into the
 // bytes and ID-mark pointers of a DMK track record (hfe_tracks.cpp).
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
+
+#include "state/checked.h"
 
 namespace vorlip {
 
@@ -36,30 +35,9 @@ struct TrackMark {
 // With `until`, the search ends at the first mark it holds for.
 std::vector<TrackMark> FindMarks(const TrackCells& cells, bool (*until)(const TrackMark&) = nullptr);
 
-// Bytes a resize leaves as they are, for buffers every byte of which is
-// written before it is read.
-template <class T>
-struct UnfilledAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnfilledAllocator<U>;
-  };
-  UnfilledAllocator() = default;
-  template <class U>
-  UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-
 // A DMK track record's contents after its pointer table.
 struct DmkTrack {
-  std::vector<std::uint8_t, UnfilledAllocator<std::uint8_t>> bytes;
+  ImageBytes bytes;  // a resize leaves them as they are: every byte is written before it is read
   // Offsets in `bytes` of the ID marks, and their density.
   struct Id {
     int offset = 0;
